@@ -1,0 +1,48 @@
+#pragma once
+
+// The hosted service's endpoints and the maker's web site, kept in one
+// place. The host names lie under the reserved .example domain, so nothing
+// built from a default can ever reach a third party; a merchant points the
+// stored values at the real service (or at the local sandbox).
+
+#include <string>
+
+namespace quillcart {
+
+inline constexpr const char* kServiceHost = "cart.quillcart.example";
+inline constexpr const char* kLegacyServiceHost = "cgi.quillcart-legacy.example";
+inline constexpr const char* kMakerHost = "www.quillcart.example";
+
+// Stored names of the three endpoint values (product key).
+inline constexpr const char* kOrderEndpointName = "nCGIPATH";
+inline constexpr const char* kRetrieveEndpointName = "nCGIRetrieve";
+inline constexpr const char* kAdminEndpointName = "nAdminURL";
+
+struct EndpointDefault {
+  const char* name;  // stored value name
+  std::string url;   // the default written when the value is empty
+};
+
+// The three endpoints, in the order BeginCommand writes their defaults.
+const EndpointDefault* EndpointDefaults();  // three entries
+constexpr int kEndpointCount = 3;
+
+std::string DefaultOrderEndpoint();     // http, "/o/order.dll"
+std::string DefaultRetrieveEndpoint();  // https, "/g/getorders.dll"
+std::string DefaultAdminEndpoint();     // https, "/a/admin.dll"
+
+// The legacy service's order and administration addresses (host and path,
+// no scheme) that page conversion rewrites, and what replaces them.
+std::string LegacyOrderText();   // legacy host + "/scripts/zoviis.dll"
+std::string LegacyAdminText();   // legacy host + "/scriptsm/getzoviis.dll"
+std::string CurrentOrderText();  // service host + "/o/order.dll"
+std::string CurrentAdminText();  // service host + "/a/admin.dll"
+
+// A page of the maker's web site: "http://" + host + path ("/" for the root).
+std::string MakerPage(const std::string& path);
+
+// Writes each endpoint's default under its name when the stored value is
+// empty; a value that is not empty is never changed.
+void WriteEndpointDefaults();
+
+}  // namespace quillcart

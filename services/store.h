@@ -1,0 +1,78 @@
+#pragma once
+
+// The configuration store: registry semantics (roots, backslash key paths,
+// text values, names matched without regard to letter case) kept in one
+// SQLite file. Nothing is cached: every read and every write goes to the file
+// at once, so a value written by one process is seen by the next read in any
+// other. Texts are Windows-1252 bytes.
+//
+// The file is named by the environment variable QUILLCART_STORE when it is
+// set, otherwise it is $XDG_CONFIG_HOME/quillcart/store.db (or
+// ~/.config/quillcart/store.db); folders are created as needed. A file that
+// cannot be opened or is not a database is reported once per process on
+// standard error; reads then give the empty text and writes a non-zero status.
+
+#include <cstdint>
+#include <string>
+
+namespace quillcart {
+
+// Roots, with the values the registry gives them. A root of 0 means the
+// machine root.
+constexpr std::uint32_t kMachineRoot = 0x80000002u;  // HKEY_LOCAL_MACHINE
+constexpr std::uint32_t kUserRoot = 0x80000001u;     // HKEY_CURRENT_USER
+
+// Status codes are the registry's error codes: 0 is success.
+constexpr long kStatusOk = 0;
+constexpr long kStatusNotFound = 2;          // ERROR_FILE_NOT_FOUND
+constexpr long kStatusAccessDenied = 5;      // ERROR_ACCESS_DENIED
+constexpr long kStatusInvalidParameter = 87; // ERROR_INVALID_PARAMETER
+constexpr long kStatusBadStore = 1009;       // ERROR_BADDB
+constexpr long kStatusStoreIoFailed = 1016;  // ERROR_REGISTRY_IO_FAILED
+
+// Key paths of the store, kept in one place.
+inline constexpr const char* kProductKeyPath = "Software\\Oxmoor, Inc.\\Quillcart";
+inline constexpr const char* kToolbarKeyPath = "SOFTWARE\\Oxmoor, Inc.\\Quillcart";
+
+// The file the store lives in, as described above.
+std::string StorePath();
+
+// Reads a value. `text` is emptied first and stays empty on any failure; on
+// success it holds the data up to its first NUL. Returns kStatusNotFound for a
+// missing key or value.
+long ReadRegistryText(std::uint32_t root, const std::string& key_path,
+                      const std::string& name, std::string& text);
+
+// Writes a value, creating the key path (and every key above it) when needed.
+// The empty text creates the value with no data. A key path with an empty
+// component (two backslashes in a row, a leading or trailing backslash) or an
+// empty key path is refused with kStatusInvalidParameter.
+long WriteRegistryText(std::uint32_t root, const std::string& key_path,
+                       const std::string& name, const std::string& text);
+
+// True when the key exists under the root (it was created by a write).
+bool RegistryKeyExists(std::uint32_t root, const std::string& key_path);
+
+// Deletes a key with its values and every key below it. kStatusNotFound when
+// it does not exist. Only the installer removes keys.
+long DeleteRegistryKey(std::uint32_t root, const std::string& key_path);
+
+// Values under the product key (machine root). A missing key or value, or any
+// read failure, gives the empty text; writes return the status, which callers
+// may ignore.
+std::string ReadProductValue(const std::string& name);
+long WriteProductValue(const std::string& name, const std::string& text);
+
+// The current merchant account: `CurrentSerial`, and `CurrentCompany` while
+// `CurrentSerial` is not empty.
+std::string CurrentAccountNumber();
+std::string CurrentAccountName();
+
+// The key path of the current merchant account, built anew on each call.
+std::string AccountKeyPath();
+
+// Values under the current merchant account's key.
+std::string ReadAccountValue(const std::string& name);
+long WriteAccountValue(const std::string& name, const std::string& text);
+
+}  // namespace quillcart

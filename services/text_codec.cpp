@@ -1,0 +1,78 @@
+#include "services/text_codec.h"
+
+#include <cstdint>
+
+namespace quillcart {
+namespace {
+
+// Code points of the bytes 0x80..0x9F; the rest equal their byte value.
+constexpr char32_t kHighHalf[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+char ToByte(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+  for (int i = 0; i < 32; ++i)
+    if (kHighHalf[i] == cp) return static_cast<char>(0x80 + i);
+  return '?';
+}
+
+}  // namespace
+
+std::string Cp1252ToUtf8(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  for (char c : bytes) {
+    unsigned char u = static_cast<unsigned char>(c);
+    AppendUtf8(out, u >= 0x80 && u < 0xA0 ? kHighHalf[u - 0x80] : u);
+  }
+  return out;
+}
+
+std::string Utf8ToCp1252(const std::string& utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  std::size_t i = 0, n = utf8.size();
+  while (i < n) {
+    unsigned char u = static_cast<unsigned char>(utf8[i]);
+    int extra = u < 0x80 ? 0 : (u >> 5) == 6 ? 1 : (u >> 4) == 14 ? 2 : (u >> 3) == 30 ? 3 : -1;
+    if (extra < 0) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    char32_t cp = extra == 0 ? u : u & (0x3F >> extra);
+    bool ok = true;
+    for (int k = 1; k <= extra; ++k) {
+      if (i + k >= n) { ok = false; break; }
+      unsigned char cont = static_cast<unsigned char>(utf8[i + k]);
+      if ((cont & 0xC0) != 0x80) { ok = false; break; }
+      cp = (cp << 6) | (cont & 0x3F);
+    }
+    if (!ok) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    out += ToByte(cp);
+    i += extra + 1;
+  }
+  return out;
+}
+
+}  // namespace quillcart

@@ -1,0 +1,18 @@
+#pragma once
+
+// The one place where texts change encoding. Inside the system and on the
+// wire texts are Windows-1252 bytes; widgets and the terminal speak UTF-8.
+
+#include <string>
+
+namespace quillcart {
+
+// Windows-1252 bytes to UTF-8. The five bytes that code page leaves undefined
+// map to the C1 control characters of the same value.
+std::string Cp1252ToUtf8(const std::string& bytes);
+
+// UTF-8 to Windows-1252. A character the code page cannot hold, or a byte
+// that is not valid UTF-8, becomes "?".
+std::string Utf8ToCp1252(const std::string& utf8);
+
+}  // namespace quillcart

@@ -1,0 +1,89 @@
+#include "services/text_ops.h"
+
+#include <cmath>
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+
+namespace quillcart {
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string Trim(const std::string& text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && IsSpace(text[b])) ++b;
+  while (e > b && IsSpace(text[e - 1])) --e;
+  return text.substr(b, e - b);
+}
+
+}  // namespace
+
+int TextToInt(const std::string& text) {
+  // Leading blanks, a sign, and decimal digits or a "$"/"0x" hexadecimal
+  // number; anything after the number makes the whole text bad.
+  std::string t = text;
+  std::size_t b = 0;
+  while (b < t.size() && IsSpace(t[b])) ++b;
+  bool negative = false;
+  if (b < t.size() && (t[b] == '+' || t[b] == '-')) negative = t[b++] == '-';
+  int base = 10;
+  if (b < t.size() && t[b] == '$') {
+    base = 16;
+    ++b;
+  } else if (b + 1 < t.size() && t[b] == '0' && (t[b + 1] == 'x' || t[b + 1] == 'X')) {
+    base = 16;
+    b += 2;
+  }
+  if (b >= t.size()) return 0;
+  long long value = 0;
+  auto [end, ec] = std::from_chars(t.data() + b, t.data() + t.size(), value, base);
+  if (ec != std::errc() || end != t.data() + t.size()) return 0;
+  if (negative) value = -value;
+  if (value < INT_MIN || value > INT_MAX) return 0;
+  return static_cast<int>(value);
+}
+
+double TextToFloat(const std::string& text) {
+  std::string t = Trim(text);
+  if (t.empty()) return 0;
+  // from_chars takes no "+" of its own.
+  std::size_t b = t[0] == '+' ? 1 : 0;
+  if (b == 1 && (t.size() == 1 || t[1] == '+' || t[1] == '-')) return 0;
+  double value = 0;
+  auto [end, ec] = std::from_chars(t.data() + b, t.data() + t.size(), value);
+  if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(value)) return 0;
+  return value;
+}
+
+int FindTextFrom(const std::string& text, const std::string& pattern, int start) {
+  if (start < 1) start = 1;
+  if (pattern.empty() || static_cast<std::size_t>(start) > text.size()) return 0;
+  std::string hay = FoldCase(text);
+  std::size_t pos = hay.find(FoldCase(pattern), static_cast<std::size_t>(start - 1));
+  return pos == std::string::npos ? 0 : static_cast<int>(pos) + 1;
+}
+
+char RejectDoubleQuote(char key) { return key == '"' ? '\0' : key; }
+
+char RejectQuotes(char key) { return key == '"' || key == '\'' ? '\0' : key; }
+
+std::string CurrencySign() { return "$"; }
+
+char FoldCase(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  if (u >= 'A' && u <= 'Z') return static_cast<char>(u + 32);
+  // Windows-1252 capitals: À..Þ except the multiplication sign, and Š Œ Ž Ÿ.
+  if (u >= 0xC0 && u <= 0xDE && u != 0xD7) return static_cast<char>(u + 32);
+  if (u == 0x8A || u == 0x8C || u == 0x8E) return static_cast<char>(u + 16);
+  if (u == 0x9F) return static_cast<char>(0xFF);
+  return c;
+}
+
+std::string FoldCase(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) c = FoldCase(c);
+  return out;
+}
+
+}  // namespace quillcart

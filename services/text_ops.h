@@ -1,0 +1,31 @@
+#pragma once
+
+// Small text operations the dialogs use on stored and typed values.
+
+#include <string>
+
+namespace quillcart {
+
+// The whole number in the text; 0 when it is empty or not a whole number.
+int TextToInt(const std::string& text);
+
+// The number in the text; 0 when it is empty or not a number.
+double TextToFloat(const std::string& text);
+
+// 1-based position of the first occurrence of `pattern` that begins at or
+// after the 1-based `start`, ignoring letter case; 0 when there is none.
+int FindTextFrom(const std::string& text, const std::string& pattern, int start);
+
+// Key-press filters of edit boxes: a refused key becomes NUL; the caller
+// sounds the beep when the result is NUL and the key was not.
+char RejectDoubleQuote(char key);
+char RejectQuotes(char key);
+
+// The currency sign of captions and list entries.
+std::string CurrencySign();
+
+// Case folding of Windows-1252 bytes (ASCII and the accented letters).
+char FoldCase(char c);
+std::string FoldCase(const std::string& text);
+
+}  // namespace quillcart
