@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "services/text_ops.h"
@@ -26,12 +27,15 @@ constexpr const char* kSchema =
 
 constexpr int kBusyTimeoutMs = 10000;
 
+// One message per store file and process: every call opens the file anew,
+// and a broken file would otherwise be reported on every read.
 void ReportOnce(const std::string& path, const std::string& why) {
-  static std::once_flag once;
-  std::call_once(once, [&] {
-    std::fprintf(stderr, "quillcart: the configuration store %s cannot be used: %s\n",
-                 path.c_str(), why.c_str());
-  });
+  static std::mutex mutex;
+  static std::set<std::string> reported;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!reported.insert(path).second) return;
+  std::fprintf(stderr, "quillcart: the configuration store %s cannot be used: %s\n", path.c_str(),
+               why.c_str());
 }
 
 std::uint32_t NormalRoot(std::uint32_t root) { return root == 0 ? kMachineRoot : root; }
@@ -152,7 +156,9 @@ std::vector<std::string> KeyChain(const std::string& path) {
 std::string StorePath() {
   if (const char* env = std::getenv("QUILLCART_STORE"); env && *env) return env;
   std::filesystem::path base;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) base = xdg;
+  // A relative XDG_CONFIG_HOME is invalid and ignored, so the store does not
+  // move with the working folder.
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') base = xdg;
   else if (const char* home = std::getenv("HOME"); home && *home) base = std::filesystem::path(home) / ".config";
   else base = ".";
   return (base / "quillcart" / "store.db").string();
@@ -161,6 +167,7 @@ std::string StorePath() {
 long ReadRegistryText(std::uint32_t root, const std::string& key_path, const std::string& name,
                       std::string& text) {
   text.clear();
+  if (!ValidKeyPath(key_path)) return kStatusInvalidParameter;
   Connection conn;
   if (!conn.ok()) return kStatusBadStore;
   Statement st(conn.db(),
@@ -211,6 +218,7 @@ long WriteRegistryText(std::uint32_t root, const std::string& key_path, const st
 }
 
 bool RegistryKeyExists(std::uint32_t root, const std::string& key_path) {
+  if (!ValidKeyPath(key_path)) return false;
   Connection conn;
   if (!conn.ok()) return false;
   Statement st(conn.db(), "SELECT 1 FROM reg_keys WHERE root=?1 AND path_fold=?2");

@@ -8,9 +8,11 @@
 //
 // The file is named by the environment variable QUILLCART_STORE when it is
 // set, otherwise it is $XDG_CONFIG_HOME/quillcart/store.db (or
-// ~/.config/quillcart/store.db); folders are created as needed. A file that
-// cannot be opened or is not a database is reported once per process on
-// standard error; reads then give the empty text and writes a non-zero status.
+// ~/.config/quillcart/store.db; a relative XDG_CONFIG_HOME is ignored); folders
+// are created as needed. A file that cannot be opened or is not a database is
+// reported on standard error in one line, once per file and process; reads
+// then give the empty text and writes a non-zero status. Such a file is never
+// overwritten.
 
 #include <cstdint>
 #include <string>
@@ -39,7 +41,8 @@ std::string StorePath();
 
 // Reads a value. `text` is emptied first and stays empty on any failure; on
 // success it holds the data up to its first NUL. Returns kStatusNotFound for a
-// missing key or value.
+// missing key or value, kStatusInvalidParameter for a key path that a write
+// would refuse, kStatusBadStore when the store cannot be used.
 long ReadRegistryText(std::uint32_t root, const std::string& key_path,
                       const std::string& name, std::string& text);
 

@@ -1,0 +1,408 @@
+#include "services/store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "services/account.h"
+#include "services/text_ops.h"
+#include "tests/support/temp_store.h"
+
+namespace quillcart {
+namespace {
+
+using testing::StoreTest;
+
+// Puts raw bytes into a value behind the store's back, as another program
+// writing the data with a byte count of its own would.
+void PutRawValue(const std::string& store_path, const std::string& key_path,
+                 const std::string& name, const std::string& data) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(store_path.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "UPDATE reg_values SET data=?1 WHERE root=?2 AND path_fold=?3"
+                               " AND name_fold=?4",
+                               -1, &st, nullptr),
+            SQLITE_OK);
+  sqlite3_bind_blob(st, 1, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_int64(st, 2, kMachineRoot);
+  std::string path_fold = FoldCase(key_path), name_fold = FoldCase(name);
+  sqlite3_bind_blob(st, 3, path_fold.data(), static_cast<int>(path_fold.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_blob(st, 4, name_fold.data(), static_cast<int>(name_fold.size()), SQLITE_TRANSIENT);
+  EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+  EXPECT_EQ(sqlite3_changes(db), 1);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+
+std::string Read(std::uint32_t root, const std::string& key_path, const std::string& name,
+                 long* status = nullptr) {
+  std::string text = "not emptied";
+  long rc = ReadRegistryText(root, key_path, name, text);
+  if (status) *status = rc;
+  return text;
+}
+
+class RegistryTextTest : public StoreTest {};
+
+TEST_F(RegistryTextTest, MissingValuesReadEmptyWithNotFound) {
+  ASSERT_EQ(WriteProductValue("Present", "x"), kStatusOk);
+  struct Case {
+    const char* what;
+    std::string key_path;
+    std::string name;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"never-written value in an existing key", kProductKeyPath, "NeverWritten"},
+           {"value in a missing key", std::string(kProductKeyPath) + "\\Missing", "Present"},
+           {"value in a missing top key", "Nowhere", "Present"},
+       }) {
+    SCOPED_TRACE(c.what);
+    long status = -1;
+    EXPECT_EQ(Read(kMachineRoot, c.key_path, c.name, &status), "");
+    EXPECT_EQ(status, kStatusNotFound);
+  }
+  EXPECT_EQ(ReadProductValue("NeverWritten"), "");
+}
+
+TEST_F(RegistryTextTest, DataIsReadUpToTheFirstNul) {
+  struct Case {
+    const char* what;
+    std::string data;
+    std::string text;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"without a terminating NUL", "http://x/o", "http://x/o"},
+           {"with a terminating NUL", std::string("http://x/o\0", 11), "http://x/o"},
+           {"with bytes after a NUL", std::string("abc\0def\0", 8), "abc"},
+           {"only a NUL", std::string(1, '\0'), ""},
+           {"high bytes", "Caf\xE9 \x80", "Caf\xE9 \x80"},
+       }) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(WriteProductValue("Raw", "placeholder"), kStatusOk);
+    PutRawValue(store_.path(), kProductKeyPath, "Raw", c.data);
+    long status = -1;
+    EXPECT_EQ(Read(kMachineRoot, kProductKeyPath, "Raw", &status), c.text);
+    EXPECT_EQ(status, kStatusOk);
+  }
+}
+
+TEST_F(RegistryTextTest, WriteKeepsTheTextsBytesAndReadStopsAtANul) {
+  ASSERT_EQ(WriteProductValue("WithNul", std::string("ab\0cd", 5)), kStatusOk);
+  EXPECT_EQ(ReadProductValue("WithNul"), "ab");
+}
+
+TEST_F(RegistryTextTest, EmptyTextCreatesTheValueAndItsKeys) {
+  const std::string path = "Software\\Deep\\Er\\Key";
+  ASSERT_EQ(WriteRegistryText(kMachineRoot, path, "Blank", ""), kStatusOk);
+  long status = -1;
+  EXPECT_EQ(Read(kMachineRoot, path, "Blank", &status), "");
+  EXPECT_EQ(status, kStatusOk) << "the value exists, with no data";
+  for (const char* key : {"Software", "Software\\Deep", "Software\\Deep\\Er", "Software\\Deep\\Er\\Key"})
+    EXPECT_TRUE(RegistryKeyExists(kMachineRoot, key)) << key;
+  EXPECT_FALSE(RegistryKeyExists(kMachineRoot, "Software\\Deep\\Er\\Key\\Below"));
+}
+
+TEST_F(RegistryTextTest, OverwriteReplacesTheWholeValue) {
+  ASSERT_EQ(WriteProductValue("nAdminURL", "https://long.example/a/admin.dll"), kStatusOk);
+  ASSERT_EQ(WriteProductValue("nAdminURL", "short"), kStatusOk);
+  EXPECT_EQ(ReadProductValue("nAdminURL"), "short");
+  ASSERT_EQ(WriteProductValue("nAdminURL", ""), kStatusOk);
+  EXPECT_EQ(ReadProductValue("nAdminURL"), "");
+}
+
+TEST_F(RegistryTextTest, NamesAndKeyPathsIgnoreLetterCase) {
+  ASSERT_EQ(WriteProductValue("nCGIPATH", "http://a/o/order.dll"), kStatusOk);
+  EXPECT_EQ(ReadProductValue("nCGIPath"), "http://a/o/order.dll");
+  ASSERT_EQ(WriteProductValue("ncgipath", "http://b/o/order.dll"), kStatusOk);
+  EXPECT_EQ(ReadProductValue("NCGIPATH"), "http://b/o/order.dll") << "one value, not two";
+
+  ASSERT_EQ(WriteRegistryText(kMachineRoot, "SOFTWARE\\OXMOOR, INC.\\QUILLCART", "Zov50Tutorial", "done"),
+            kStatusOk);
+  EXPECT_EQ(ReadProductValue("zov50tutorial"), "done");
+  EXPECT_TRUE(RegistryKeyExists(kMachineRoot, "software\\oxmoor, inc.\\quillcart"));
+
+  // Accented capitals of the code page fold too.
+  ASSERT_EQ(WriteRegistryText(kMachineRoot, "Software\\\xC9T\xC9", "\xC0Name", "v"), kStatusOk);
+  EXPECT_EQ(Read(kMachineRoot, "software\\\xE9t\xE9", "\xE0name"), "v");
+}
+
+TEST_F(RegistryTextTest, RootsAreSeparateAndZeroMeansMachine) {
+  ASSERT_EQ(WriteRegistryText(kUserRoot, kToolbarKeyPath, "posX", "120"), kStatusOk);
+  ASSERT_EQ(WriteRegistryText(kMachineRoot, kToolbarKeyPath, "posX", "7"), kStatusOk);
+  EXPECT_EQ(Read(kUserRoot, kToolbarKeyPath, "posX"), "120");
+  EXPECT_EQ(Read(kMachineRoot, kToolbarKeyPath, "posX"), "7");
+  EXPECT_EQ(Read(0, kToolbarKeyPath, "posX"), "7");
+
+  ASSERT_EQ(WriteRegistryText(0, kProductKeyPath, "ZOVDir", "/opt/quillcart"), kStatusOk);
+  EXPECT_EQ(ReadProductValue("ZOVDir"), "/opt/quillcart");
+  long status = -1;
+  EXPECT_EQ(Read(kUserRoot, kProductKeyPath, "ZOVDir", &status), "");
+  EXPECT_EQ(status, kStatusNotFound);
+}
+
+TEST_F(RegistryTextTest, InvalidKeyPathsAreRefused) {
+  for (const std::string& path : {std::string(""), std::string("\\Software"), std::string("Software\\"),
+                                  std::string("Software\\\\Quillcart"), std::string("Soft\0ware", 9)}) {
+    SCOPED_TRACE(::testing::PrintToString(path));
+    EXPECT_EQ(WriteRegistryText(kMachineRoot, path, "Name", "v"), kStatusInvalidParameter);
+    long status = -1;
+    EXPECT_EQ(Read(kMachineRoot, path, "Name", &status), "");
+    EXPECT_EQ(status, kStatusInvalidParameter);
+    EXPECT_FALSE(RegistryKeyExists(kMachineRoot, path));
+  }
+  EXPECT_FALSE(RegistryKeyExists(kMachineRoot, "Software")) << "a refused write creates nothing";
+}
+
+TEST_F(RegistryTextTest, DeleteRemovesTheKeyAndEverythingBelowOnly) {
+  ASSERT_EQ(WriteRegistryText(kMachineRoot, "A\\B", "v", "1"), kStatusOk);
+  ASSERT_EQ(WriteRegistryText(kMachineRoot, "A\\B\\C", "v", "2"), kStatusOk);
+  ASSERT_EQ(WriteRegistryText(kMachineRoot, "A\\BC", "v", "3"), kStatusOk);
+  ASSERT_EQ(WriteRegistryText(kUserRoot, "A\\B", "v", "4"), kStatusOk);
+  EXPECT_EQ(DeleteRegistryKey(kMachineRoot, "a\\b"), kStatusOk);
+  EXPECT_FALSE(RegistryKeyExists(kMachineRoot, "A\\B"));
+  EXPECT_FALSE(RegistryKeyExists(kMachineRoot, "A\\B\\C"));
+  EXPECT_EQ(Read(kMachineRoot, "A\\B\\C", "v"), "");
+  EXPECT_EQ(Read(kMachineRoot, "A\\BC", "v"), "3") << "a sibling with the same prefix stays";
+  EXPECT_EQ(Read(kUserRoot, "A\\B", "v"), "4");
+  EXPECT_TRUE(RegistryKeyExists(kMachineRoot, "A"));
+  EXPECT_EQ(DeleteRegistryKey(kMachineRoot, "A\\B"), kStatusNotFound);
+}
+
+class AccountValueTest : public StoreTest {};
+
+TEST_F(AccountValueTest, SwitchingTheAccountSwitchesTheSubKeyAndKeepsTheOld) {
+  UseAccount("1234", "Acme Widgets");
+  ASSERT_EQ(WriteAccountValue("OSta", "2"), kStatusOk);
+  ASSERT_EQ(WriteAccountValue("shopcolors", "red"), kStatusOk);
+
+  UseAccount("5678", "Other Shop");
+  EXPECT_EQ(CurrentAccountNumber(), "5678");
+  EXPECT_EQ(CurrentAccountName(), "Other Shop");
+  EXPECT_EQ(ReadAccountValue("OSta"), "");
+  ASSERT_EQ(WriteAccountValue("OSta", "3"), kStatusOk);
+  EXPECT_EQ(ReadAccountValue("osta"), "3");
+
+  EXPECT_EQ(Read(kMachineRoot, std::string(kProductKeyPath) + "\\1234", "OSta"), "2");
+  EXPECT_EQ(Read(kMachineRoot, std::string(kProductKeyPath) + "\\1234", "shopcolors"), "red");
+  UseAccount("1234");
+  EXPECT_EQ(ReadAccountValue("OSta"), "2");
+  EXPECT_EQ(ReadAccountValue("shopcolors"), "red");
+  EXPECT_EQ(ReadProductValue("OSta"), "") << "account values stay out of the product key";
+}
+
+TEST_F(AccountValueTest, WithoutAnAccountNothingIsWrittenOrRead) {
+  EXPECT_EQ(CurrentAccountNumber(), "");
+  ASSERT_EQ(WriteProductValue("CurrentCompany", "Left Over"), kStatusOk);
+  EXPECT_EQ(CurrentAccountName(), "") << "the name counts only with a number";
+  EXPECT_NE(WriteAccountValue("OSta", "2"), kStatusOk);
+  EXPECT_EQ(ReadAccountValue("OSta"), "");
+  EXPECT_EQ(ReadProductValue("OSta"), "");
+}
+
+TEST_F(AccountValueTest, SetCurrentAccountRefusesNumbersThatCannotNameAKey) {
+  UseAccount("1234", "Acme");
+  for (const std::string& number : {std::string(""), std::string("12\\34"), std::string("12\t34"),
+                                    std::string("12\x7F"), std::string(256, '9')}) {
+    SCOPED_TRACE(::testing::PrintToString(number));
+    EXPECT_FALSE(AccountNumberProblem(number).empty());
+    EXPECT_EQ(SetCurrentAccount(number, "Other"), kStatusInvalidParameter);
+  }
+  EXPECT_EQ(CurrentAccountNumber(), "1234");
+  EXPECT_EQ(CurrentAccountName(), "Acme");
+  EXPECT_TRUE(AccountNumberProblem(std::string(255, '9')).empty());
+  EXPECT_TRUE(AccountNumberProblem("ACME-01 \xE9").empty());
+}
+
+// Where the store file lives when QUILLCART_STORE does not name it.
+class StorePathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"QUILLCART_STORE", "XDG_CONFIG_HOME", "HOME"}) {
+      const char* v = std::getenv(name);
+      saved_.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+    }
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(StorePathTest, FollowsTheEnvironment) {
+  setenv("HOME", "/home/merchant", 1);
+  setenv("XDG_CONFIG_HOME", "/xdg/config", 1);
+  setenv("QUILLCART_STORE", "/data/my.db", 1);
+  EXPECT_EQ(StorePath(), "/data/my.db");
+  setenv("QUILLCART_STORE", "", 1);
+  EXPECT_EQ(StorePath(), "/xdg/config/quillcart/store.db");
+  unsetenv("QUILLCART_STORE");
+  EXPECT_EQ(StorePath(), "/xdg/config/quillcart/store.db");
+  setenv("XDG_CONFIG_HOME", "relative/config", 1);
+  EXPECT_EQ(StorePath(), "/home/merchant/.config/quillcart/store.db");
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(StorePath(), "/home/merchant/.config/quillcart/store.db");
+}
+
+TEST_F(StorePathTest, MissingFoldersAreCreated) {
+  testing::TempStore temp;
+  std::string deep = temp.folder() + "/config/home";
+  setenv("XDG_CONFIG_HOME", deep.c_str(), 1);
+  unsetenv("QUILLCART_STORE");
+  ASSERT_EQ(WriteProductValue("CurrentVersion", "5.0.1.0"), kStatusOk);
+  EXPECT_TRUE(std::filesystem::is_regular_file(deep + "/quillcart/store.db"));
+  EXPECT_EQ(ReadProductValue("CurrentVersion"), "5.0.1.0");
+}
+
+// A store that cannot be used: reads give the empty text, writes a non-zero
+// status, the cause is told once on standard error, and nothing crashes.
+struct BrokenStoreCase {
+  const char* name;
+  // Prepares the broken place inside `folder` and returns the store path.
+  std::string (*make)(const std::string& folder);
+};
+
+void PrintTo(const BrokenStoreCase& c, std::ostream* os) { *os << c.name; }
+
+std::string GarbageFile(const std::string& folder) {
+  std::string path = folder + "/garbage.db";
+  std::ofstream out(path, std::ios::binary);
+  for (int i = 0; i < 200; ++i) out << "this is not a database " << i << "\n";
+  return path;
+}
+
+std::string ShortGarbageFile(const std::string& folder) {
+  std::string path = folder + "/short.db";
+  std::ofstream(path, std::ios::binary) << "junk";
+  return path;
+}
+
+std::string UnderARegularFile(const std::string& folder) {
+  std::string file = folder + "/plain";
+  std::ofstream(file) << "x";
+  return file + "/sub/store.db";
+}
+
+std::string ADirectory(const std::string& folder) {
+  std::filesystem::create_directories(folder + "/dir.db");
+  return folder + "/dir.db";
+}
+
+std::string FileContents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class BrokenStoreTest : public ::testing::TestWithParam<BrokenStoreCase> {
+ protected:
+  testing::TempStore temp_;
+};
+
+TEST_P(BrokenStoreTest, ReadsEmptyWritesFailOneMessage) {
+  std::string path = GetParam().make(temp_.folder());
+  setenv("QUILLCART_STORE", path.c_str(), 1);
+  bool is_file = std::filesystem::is_regular_file(path);
+  std::string before = is_file ? FileContents(path) : "";
+
+  ::testing::internal::CaptureStderr();
+  long status = kStatusOk;
+  EXPECT_EQ(Read(kMachineRoot, kProductKeyPath, "CurrentSerial", &status), "");
+  EXPECT_NE(status, kStatusOk);
+  EXPECT_NE(status, kStatusNotFound);
+  EXPECT_EQ(ReadProductValue("nCGIPath"), "");
+  EXPECT_EQ(CurrentAccountNumber(), "");
+  EXPECT_EQ(ReadAccountValue("OSta"), "");
+  EXPECT_NE(WriteProductValue("CurrentVersion", "5.0.1.0"), kStatusOk);
+  EXPECT_NE(WriteRegistryText(kUserRoot, kToolbarKeyPath, "posX", "1"), kStatusOk);
+  EXPECT_NE(SetCurrentAccount("1234", "Acme"), kStatusOk);
+  EXPECT_FALSE(RegistryKeyExists(kMachineRoot, kProductKeyPath));
+  std::string err = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find(path), std::string::npos) << err;
+  EXPECT_EQ(err.rfind("quillcart: ", 0), 0u) << err;
+  if (is_file) {
+    EXPECT_EQ(FileContents(path), before) << "a broken store is never overwritten";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, BrokenStoreTest,
+                         ::testing::Values(BrokenStoreCase{"GarbageFile", GarbageFile},
+                                           BrokenStoreCase{"ShortGarbageFile", ShortGarbageFile},
+                                           BrokenStoreCase{"UnderARegularFile", UnderARegularFile},
+                                           BrokenStoreCase{"ADirectory", ADirectory}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Several processes write into one key at once: no write may fail and none
+// may be lost.
+class StoreConcurrencyTest : public StoreTest {};
+
+TEST_F(StoreConcurrencyTest, ProcessesWritingAtOnceLoseNothing) {
+  constexpr int kProcesses = 8;
+  constexpr int kValuesEach = 40;
+  const std::string key = std::string(kProductKeyPath) + "\\Shared";
+
+  // The children wait on the pipe until the parent closes it, so they all
+  // start together on a store file that does not exist yet.
+  int gate[2];
+  ASSERT_EQ(pipe(gate), 0);
+  std::vector<pid_t> children;
+  for (int c = 0; c < kProcesses; ++c) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(gate[1]);
+      char byte;
+      while (read(gate[0], &byte, 1) > 0) {
+      }
+      int failures = 0;
+      for (int i = 0; i < kValuesEach; ++i) {
+        std::string name = "P" + std::to_string(c) + "V" + std::to_string(i);
+        std::string value = "value " + std::to_string(c) + "/" + std::to_string(i);
+        if (WriteRegistryText(kMachineRoot, key, name, value) != kStatusOk) ++failures;
+        if (WriteRegistryText(kMachineRoot, key, "Last", value) != kStatusOk) ++failures;
+        std::string back;
+        if (ReadRegistryText(kMachineRoot, key, name, back) != kStatusOk || back != value) ++failures;
+      }
+      _exit(failures > 100 ? 100 : failures);
+    }
+    children.push_back(pid);
+  }
+  close(gate[0]);
+  close(gate[1]);
+
+  for (pid_t pid : children) {
+    int wstatus = 0;
+    ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+    ASSERT_TRUE(WIFEXITED(wstatus));
+    EXPECT_EQ(WEXITSTATUS(wstatus), 0) << "failed writes or reads in child " << pid;
+  }
+  for (int c = 0; c < kProcesses; ++c) {
+    for (int i = 0; i < kValuesEach; ++i) {
+      std::string name = "P" + std::to_string(c) + "V" + std::to_string(i);
+      EXPECT_EQ(Read(kMachineRoot, key, name), "value " + std::to_string(c) + "/" + std::to_string(i));
+    }
+  }
+  std::string last = Read(kMachineRoot, key, "Last");
+  EXPECT_EQ(last.rfind("value ", 0), 0u) << last;
+  EXPECT_NE(last.find("/" + std::to_string(kValuesEach - 1)), std::string::npos)
+      << "the last value is some process's final write: " << last;
+}
+
+}  // namespace
+}  // namespace quillcart
