@@ -35,7 +35,8 @@ int TextToInt(const std::string& text) {
     base = 16;
     b += 2;
   }
-  if (b >= t.size()) return 0;
+  // from_chars takes a sign of its own; a second one would slip through.
+  if (b >= t.size() || t[b] == '-' || t[b] == '+') return 0;
   long long value = 0;
   auto [end, ec] = std::from_chars(t.data() + b, t.data() + t.size(), value, base);
   if (ec != std::errc() || end != t.data() + t.size()) return 0;
