@@ -64,6 +64,10 @@ std::string Utf8ToCp1252(const std::string& utf8) {
       if ((cont & 0xC0) != 0x80) { ok = false; break; }
       cp = (cp << 6) | (cont & 0x3F);
     }
+    // Overlong forms (which could smuggle a quote or a NUL past the filters),
+    // surrogates and code points beyond Unicode are not valid UTF-8.
+    constexpr char32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+    if (ok && (cp < kLeast[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) ok = false;
     if (!ok) {
       out += '?';
       ++i;

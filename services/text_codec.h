@@ -11,8 +11,9 @@ namespace quillcart {
 // map to the C1 control characters of the same value.
 std::string Cp1252ToUtf8(const std::string& bytes);
 
-// UTF-8 to Windows-1252. A character the code page cannot hold, or a byte
-// that is not valid UTF-8, becomes "?".
+// UTF-8 to Windows-1252. A character the code page cannot hold becomes one
+// "?"; so does each byte that is not part of valid UTF-8 (overlong forms,
+// surrogates and code points beyond U+10FFFF included).
 std::string Utf8ToCp1252(const std::string& utf8);
 
 }  // namespace quillcart

@@ -14,6 +14,8 @@ struct IntCase {
   int value;
 };
 
+void PrintTo(const IntCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.text); }
+
 class TextToIntTest : public ::testing::TestWithParam<IntCase> {};
 
 TEST_P(TextToIntTest, ConvertsOrGivesZero) { EXPECT_EQ(TextToInt(GetParam().text), GetParam().value); }
@@ -39,6 +41,8 @@ struct FloatCase {
   std::string text;
   double value;
 };
+
+void PrintTo(const FloatCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.text); }
 
 class TextToFloatTest : public ::testing::TestWithParam<FloatCase> {};
 
