@@ -1,0 +1,353 @@
+#include "services/http_client.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/raw_http_server.h"
+
+namespace quillcart {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::RawHttpServer;
+using Behaviour = RawHttpServer::Behaviour;
+
+// ---- splitting, encoding, masking, time stamps ----
+
+struct SplitCase {
+  const char* name;
+  const char* url;
+  bool secure;
+  int port;
+  const char* host;
+  const char* object_path;
+};
+
+class SplitUrlTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitUrlTest, Splits) {
+  const SplitCase& c = GetParam();
+  UrlParts parts = SplitUrl(c.url);
+  EXPECT_EQ(parts.secure, c.secure);
+  EXPECT_EQ(parts.port, c.port);
+  EXPECT_EQ(parts.host, c.host);
+  EXPECT_EQ(parts.object_path, c.object_path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Urls, SplitUrlTest,
+    ::testing::Values(
+        SplitCase{"PlainHttp", "http://cart.example/a/admin.dll", false, 80, "cart.example", "/a/admin.dll"},
+        SplitCase{"Https", "https://cart.example/a/admin.dll", true, 443, "cart.example", "/a/admin.dll"},
+        SplitCase{"HttpsInCapitals", "HTTPS://Cart.Example/a/admin.dll?x=1", true, 443, "Cart.Example",
+                  "/a/admin.dll?x=1"},
+        SplitCase{"NoSlashAfterHost", "http://cart.example", false, 80, "cart.example", ""},
+        SplitCase{"PortStaysInHost", "http://127.0.0.1:8080/a/admin.dll", false, 80, "127.0.0.1:8080",
+                  "/a/admin.dll"},
+        SplitCase{"SecurePortStaysInHost", "https://cart.example:8443/x", true, 443, "cart.example:8443", "/x"},
+        SplitCase{"NoScheme", "cart.example/o/order.dll", false, 80, "cart.example", "/o/order.dll"},
+        SplitCase{"PathRightAfterScheme", "http:///a/admin.dll", false, 80, "/a/admin.dll", ""},
+        SplitCase{"HttpsLaterInQueryMakesSecure", "http://cart.example/r?to=https://x", true, 443,
+                  "cart.example", "/r?to=x"},
+        SplitCase{"OnlyFirstSchemeRemoved", "http://http://cart.example/", false, 80, "http:", "//cart.example/"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct EncodeCase {
+  const char* name;
+  std::string text;
+  std::string encoded;
+};
+
+class UrlEncodeTest : public ::testing::TestWithParam<EncodeCase> {};
+
+TEST_P(UrlEncodeTest, Encodes) { EXPECT_EQ(UrlEncode(GetParam().text), GetParam().encoded); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, UrlEncodeTest,
+    ::testing::Values(
+        EncodeCase{"SpaceAndAmpersand", "a b&c", "a+b%26c"}, EncodeCase{"EqualsAndComma", "x=1,y", "x%3d1%2cy"},
+        EncodeCase{"KeptAlphabet",
+                   "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz*@._-0123456789$!'()",
+                   "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz*@._-0123456789$!'()"},
+        EncodeCase{"HighByte", "\xE9", "%e9"}, EncodeCase{"NulAndFF", std::string("\0\xFF", 2), "%00%ff"},
+        EncodeCase{"TildeAndLineBreak", "~a=1\r\n", "%7ea%3d1%0d%0a"}, EncodeCase{"PlusAndSlash", "+/", "%2b%2f"},
+        EncodeCase{"Empty", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct MaskCase {
+  const char* name;
+  const char* body;
+  const char* masked;
+};
+
+class MaskPasswordTest : public ::testing::TestWithParam<MaskCase> {};
+
+TEST_P(MaskPasswordTest, Masks) { EXPECT_EQ(MaskPassword(GetParam().body), GetParam().masked); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, MaskPasswordTest,
+    ::testing::Values(
+        MaskCase{"Middle", "merchant=1234&password=s%26cret&zovaction=getsecurity&",
+                 "merchant=1234&password=********&zovaction=getsecurity&"},
+        MaskCase{"Last", "merchant=1234&password=secret", "merchant=1234&password=********"},
+        MaskCase{"First", "password=secret&a=1", "password=********&a=1"},
+        MaskCase{"EmptyStaysEmpty", "merchant=1&password=&x=2", "merchant=1&password=&x=2"},
+        MaskCase{"OtherNamesKept", "oldpassword=a&xpassword=b", "oldpassword=a&xpassword=b"},
+        MaskCase{"NoFields", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::tm LocalTime(int hour, int minute) {
+  std::tm t{};
+  t.tm_year = 107;
+  t.tm_mon = 2;
+  t.tm_mday = 6;
+  t.tm_wday = 2;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = 7;
+  return t;
+}
+
+TEST(LogTimeStampTest, TwelveHourClockWithMarker) {
+  EXPECT_EQ(LogTimeStamp(LocalTime(0, 30)), "Tue Mar 06 12:30:07 AM\t");
+  EXPECT_EQ(LogTimeStamp(LocalTime(12, 30)), "Tue Mar 06 12:30:07 PM\t");
+  EXPECT_EQ(LogTimeStamp(LocalTime(11, 59)), "Tue Mar 06 11:59:07 AM\t");
+  EXPECT_EQ(LogTimeStamp(LocalTime(14, 15)), "Tue Mar 06 02:15:07 PM\t");
+}
+
+TEST(WinInetErrorTest, MapsCurlResults) {
+  EXPECT_EQ(WinInetError(28), kInternetTimeout);          // CURLE_OPERATION_TIMEDOUT
+  EXPECT_EQ(WinInetError(6), kInternetNameNotResolved);   // CURLE_COULDNT_RESOLVE_HOST
+  EXPECT_EQ(WinInetError(7), kInternetCannotConnect);     // CURLE_COULDNT_CONNECT
+  EXPECT_EQ(WinInetError(52), kHttpInvalidServerResponse);  // CURLE_GOT_NOTHING
+  EXPECT_EQ(WinInetError(60), kInternetSecurityFailure);  // CURLE_PEER_FAILED_VERIFICATION
+  EXPECT_EQ(WinInetError(9999), kInternetInternalError);
+}
+
+TEST(ConnectRouteTest, AcceptsOnlyLoopbackTargets) {
+  EXPECT_TRUE(SetConnectRoute(":80:127.0.0.1:8080"));
+  EXPECT_TRUE(SetConnectRoute("cart.example:443:localhost:8443"));
+  EXPECT_TRUE(SetConnectRoute(":80:[::1]:8080"));
+  EXPECT_FALSE(SetConnectRoute(":80:10.0.0.1:8080"));
+  EXPECT_FALSE(SetConnectRoute(":80:127.0.0.1"));
+  EXPECT_FALSE(SetConnectRoute("nonsense"));
+  EXPECT_TRUE(SetConnectRoute(""));
+}
+
+// ---- against servers on 127.0.0.1 ----
+
+// Runs in a fresh working folder (so "oxm.log" is this test's own) with the
+// log clock fixed and no proxy from the environment.
+class HttpPostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    folder_ = std::filesystem::temp_directory_path() /
+              ("quillcart-http-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    std::filesystem::current_path(folder_);
+    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+      ::unsetenv(name);
+    }
+    SetLogClock([] { return LocalTime(12, 30); });
+  }
+
+  void TearDown() override {
+    SetConnectRoute("");
+    SetLogClock({});
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(folder_);
+  }
+
+  // Sends every connection to port 80 or 443 to `server`.
+  void RouteTo(const RawHttpServer& server) {
+    ASSERT_TRUE(SetConnectRoute(":80:127.0.0.1:" + std::to_string(server.port())));
+  }
+
+  std::string Log() const {
+    std::ifstream in(folder_ / kLogFileName, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  static int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+
+  static constexpr const char* kAdminUrl = "http://cart.quillcart.example/a/admin.dll";
+
+  std::filesystem::path previous_;
+  std::filesystem::path folder_;
+};
+
+TEST_F(HttpPostTest, EmptyBodySendsGetWithTheFixedHeaders) {
+  RawHttpServer server(RawHttpServer::Response("200 OK", "hello"));
+  RouteTo(server);
+  std::string answer = "old";
+  ASSERT_TRUE(HttpPost(kAdminUrl, "", answer, 5, 1));
+  EXPECT_EQ(answer, "hello");
+  ASSERT_EQ(server.requests().size(), 1u);
+  const std::string request = server.requests()[0];
+  EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET /a/admin.dll HTTP/1.0");
+  EXPECT_THAT(request, HasSubstr("\r\nHost: cart.quillcart.example\r\n"));
+  EXPECT_THAT(request, HasSubstr("\r\nUser-Agent: ZOViis\r\n"));
+  EXPECT_THAT(request, HasSubstr("\r\nContent-Type: application/x-www-form-urlencoded\r\n"));
+  EXPECT_THAT(request, HasSubstr(std::string("\r\nAccept: ") + kAcceptedTypes + ", */*\r\n"));
+  EXPECT_THAT(request, HasSubstr("\r\nCONNECTION:Keep-Alive\r\n"));
+  EXPECT_THAT(request, HasSubstr("\r\nCache-Control: no-cache\r\n"));
+  EXPECT_THAT(request, HasSubstr("\r\nPragma: no-cache\r\n"));
+  EXPECT_EQ(Count(request, "\r\nAccept:"), 1);
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(HttpPostTest, BodySendsPostWithTheBodyAsGiven) {
+  RawHttpServer server(RawHttpServer::Response("200 OK", "ok"));
+  RouteTo(server);
+  const std::string body = "merchant=1234&password=p%26w&zovaction=getckform";
+  std::string answer;
+  ASSERT_TRUE(HttpPost(kAdminUrl, body, answer, 5, 1));
+  const std::string request = server.requests().at(0);
+  EXPECT_EQ(request.substr(0, request.find("\r\n")), "POST /a/admin.dll HTTP/1.0");
+  EXPECT_THAT(request, HasSubstr("\r\nContent-Length: " + std::to_string(body.size()) + "\r\n"));
+  EXPECT_THAT(request, HasSubstr("\r\nContent-Type: application/x-www-form-urlencoded\r\n"));
+  EXPECT_EQ(request.substr(request.find("\r\n\r\n") + 4), body);
+}
+
+TEST_F(HttpPostTest, UrlWithoutSlashRequestsTheRoot) {
+  RawHttpServer server(RawHttpServer::Response("200 OK", "root"));
+  RouteTo(server);
+  std::string answer;
+  ASSERT_TRUE(HttpPost("http://cart.quillcart.example", "", answer, 5, 1));
+  const std::string request = server.requests().at(0);
+  EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET / HTTP/1.0");
+}
+
+TEST_F(HttpPostTest, QueryTravelsWithThePath) {
+  RawHttpServer server(RawHttpServer::Response("200 OK", ""));
+  RouteTo(server);
+  std::string answer = "x";
+  ASSERT_TRUE(HttpPost("http://cart.quillcart.example/a/admin.dll?m=MTIzNA--&p=&f=&", "", answer, 5, 1));
+  EXPECT_EQ(answer, "");
+  const std::string request = server.requests().at(0);
+  EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET /a/admin.dll?m=MTIzNA--&p=&f=& HTTP/1.0");
+}
+
+TEST_F(HttpPostTest, PortWrittenInTheUrlIsPartOfTheHostAndFails) {
+  RawHttpServer server(RawHttpServer::Response("200 OK", "should not be reached"));
+  std::string answer;
+  EXPECT_FALSE(HttpPost("http://127.0.0.1:" + std::to_string(server.port()) + "/a/admin.dll",
+                        "merchant=1", answer, 5, 2));
+  EXPECT_EQ(answer, "");
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_EQ(Count(Log(), "ERROR - InternetConnect (12007)\n"), 2);
+  EXPECT_EQ(Count(Log(), "HttpPost Retry (url=http://127.0.0.1:"), 1);
+}
+
+TEST_F(HttpPostTest, RefusedConnectionLogsTheConnectError) {
+  int closed_port = 0;
+  {
+    RawHttpServer gone(RawHttpServer::Response("200 OK", ""));
+    closed_port = gone.port();
+  }
+  ASSERT_TRUE(SetConnectRoute(":80:127.0.0.1:" + std::to_string(closed_port)));
+  std::string answer;
+  EXPECT_FALSE(HttpPost(kAdminUrl, "a=1", answer, 5, 1));
+  EXPECT_EQ(Log(), "Tue Mar 06 12:30:07 PM\tERROR - InternetConnect (12029)\n");
+}
+
+TEST_F(HttpPostTest, ErrorPageIsASuccessfulCall) {
+  const std::string page = "<html><body>404 Not Found</body></html>";
+  RawHttpServer server(RawHttpServer::Response("404 Not Found", page));
+  RouteTo(server);
+  std::string answer;
+  EXPECT_TRUE(HttpPost(kAdminUrl, "a=1", answer, 5, 3));
+  EXPECT_EQ(answer, page);
+  EXPECT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(HttpPostTest, ServerThatNeverAnswersCostsThreeTimedOutAttempts) {
+  RawHttpServer server("", {Behaviour::kNeverAnswer});
+  RouteTo(server);
+  const std::string body = "merchant=1234&password=Sesame%26Open&zovaction=getsecurity&";
+  std::string answer;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(HttpPost(kAdminUrl, body, answer, 1, 3));
+  const auto spent = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(answer, "");
+  EXPECT_EQ(server.requests().size(), 3u);
+  const std::string log = Log();
+  EXPECT_EQ(Count(log, "Tue Mar 06 12:30:07 PM\tError - HttpSendRequest (12002-a)\n"), 3);
+  EXPECT_EQ(Count(log,
+                  "\tHttpPost Retry (url=http://cart.quillcart.example/a/admin.dll, "
+                  "post=merchant=1234&password=********&zovaction=getsecurity&)\n"),
+            2);
+  EXPECT_THAT(log, Not(HasSubstr("Sesame")));
+  EXPECT_GE(spent, std::chrono::seconds(3));
+  EXPECT_LT(spent, std::chrono::seconds(20));
+}
+
+TEST_F(HttpPostTest, ClosedConnectionIsASendFailure) {
+  RawHttpServer server("", {Behaviour::kCloseAtOnce});
+  RouteTo(server);
+  std::string answer;
+  EXPECT_FALSE(HttpPost(kAdminUrl, "a=1", answer, 5, 1));
+  EXPECT_EQ(Log(), "Tue Mar 06 12:30:07 PM\tError - HttpSendRequest (12002-c)\n");
+}
+
+TEST_F(HttpPostTest, RetryLineFollowsASuccessfulSecondAttempt) {
+  RawHttpServer server(RawHttpServer::Response("200 OK", "second"),
+                       {Behaviour::kCloseAtOnce, Behaviour::kAnswer});
+  RouteTo(server);
+  std::string answer;
+  EXPECT_TRUE(HttpPost(kAdminUrl, "password=pw", answer, 5, 3));
+  EXPECT_EQ(answer, "second");
+  EXPECT_EQ(Log(),
+            "Tue Mar 06 12:30:07 PM\tError - HttpSendRequest (12002-c)\n"
+            "Tue Mar 06 12:30:07 PM\tHttpPost Retry (url=http://cart.quillcart.example/a/admin.dll, "
+            "post=password=********)\n");
+}
+
+TEST_F(HttpPostTest, AnswerOfExactlyOneStretchIsReadWhole) {
+  std::string body(kAnswerChunkBytes, 'x');
+  for (std::size_t i = 0; i < body.size(); i += 997) body[i] = static_cast<char>('a' + i % 26);
+  RawHttpServer server(RawHttpServer::Response("200 OK", body));
+  RouteTo(server);
+  std::string answer;
+  ASSERT_TRUE(HttpPost(kAdminUrl, "a=1", answer, 5, 1));
+  EXPECT_EQ(answer.size(), kAnswerChunkBytes);
+  EXPECT_TRUE(answer == body);
+}
+
+TEST_F(HttpPostTest, EachStretchEndsAtItsFirstNul) {
+  std::string body(kAnswerChunkBytes + 5, 'y');
+  body.replace(0, 10, std::string("abc\0defghi", 10));
+  body.replace(kAnswerChunkBytes, 5, "tail!");
+  RawHttpServer server(RawHttpServer::Response("200 OK", body));
+  RouteTo(server);
+  std::string answer;
+  ASSERT_TRUE(HttpPost(kAdminUrl, "a=1", answer, 5, 1));
+  EXPECT_EQ(answer, "abctail!");
+}
+
+TEST_F(HttpPostTest, WriteLogAppendsEntriesInTheWorkingFolder) {
+  WriteLog("first %d\n", 1);
+  SetLogClock([] { return LocalTime(0, 30); });
+  WriteLog("second %s\n", "two");
+  EXPECT_EQ(Log(), "Tue Mar 06 12:30:07 PM\tfirst 1\nTue Mar 06 12:30:07 AM\tsecond two\n");
+}
+
+}  // namespace
+}  // namespace quillcart
