@@ -38,8 +38,10 @@ std::string StandardInput() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Keep the library linked even when the call below is only looked up.
-  void* anchor = reinterpret_cast<void*>(&GetDllPath);
+  // Keep the library linked even when the call below is only looked up: a
+  // volatile reference survives the optimiser, so the linker keeps the
+  // library as needed.
+  void (*volatile anchor)(char*) = &GetDllPath;
   (void)anchor;
   if (argc < 2) {
     std::fprintf(stderr, "usage: zovcall EXPORT [ARG...]\n");
