@@ -12,17 +12,24 @@
 
 namespace quillcart {
 
-// True when a Qt application exists or was created now (with the Qt prompter
-// installed). Without a display (no DISPLAY, WAYLAND_DISPLAY or
-// QT_QPA_PLATFORM) it prints one line naming `export_name` on standard error
-// and returns false; it never aborts the process.
+// True when a Qt widget application exists or was created now; one created
+// here lives for the rest of the process and gets the Qt prompter installed
+// (an application that was already there keeps the prompter in force).
+// Without a display (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM), or when
+// the host runs a Qt application without widgets, it prints one line naming
+// `export_name` on standard error and returns false; it never aborts the
+// process.
 bool EnsureGui(const char* export_name);
 
 // The start of a command: the tutorial offer, the version record, the
-// endpoint defaults. False when the command must be dropped.
+// endpoint defaults. False when the command must be dropped: the user chose
+// the tutorial, or the offer is still pending and no GUI can be had (the line
+// of EnsureGui is printed, naming the export running).
 bool BeginCommand();
 
-// The first-run tutorial offer; true when the user chose to see it.
+// The first-run tutorial offer; true when the user chose to see it (the
+// tutorial page is then open in the browser). False without asking when the
+// offer was answered for good, or when no GUI can be had.
 bool OfferTutorial();
 
 // Dreamweaver has no Linux build: always null.
@@ -31,10 +38,26 @@ WindowHandle FindDreamweaverFloater();
 // The window active in the calling thread, or null.
 WindowHandle ActiveWindow();
 
+// The name of the export running now, for messages; "zovcust" outside one.
+const char* CurrentExportName();
+
+// Names the export running while it lives.
+class ExportNameScope {
+ public:
+  explicit ExportNameScope(const char* export_name);
+  ~ExportNameScope();
+  ExportNameScope(const ExportNameScope&) = delete;
+  ExportNameScope& operator=(const ExportNameScope&) = delete;
+
+ private:
+  const char* previous_;
+};
+
 // Runs an export's body; an exception becomes one line on standard error and
 // the fallback result.
 template <typename Result, typename Body>
 Result GuardExport(const char* export_name, Result fallback, Body&& body) noexcept {
+  ExportNameScope scope(export_name);
   try {
     return body();
   } catch (const std::exception& e) {

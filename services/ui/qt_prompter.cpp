@@ -1,0 +1,142 @@
+#include "services/ui/qt_prompter.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStringList>
+#include <QWidget>
+
+#include "services/ui/qt_text.h"
+
+namespace quillcart {
+namespace {
+
+QWidget* Owner(WindowHandle handle) { return static_cast<QWidget*>(handle); }
+
+bool PlainPasswordPrompt(QWidget* owner, std::string& password) {
+  QInputDialog dialog(owner);
+  dialog.setObjectName("PasswordPrompt");
+  dialog.setWindowTitle(QStringLiteral("ZOV Password"));
+  dialog.setLabelText(QStringLiteral("Administrator password:"));
+  dialog.setTextEchoMode(QLineEdit::Password);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  password = FromQString(dialog.textValue());
+  return true;
+}
+
+PasswordAsker& CurrentPasswordAsker() {
+  static PasswordAsker asker;
+  return asker;
+}
+
+QMessageBox::Icon ToQtIcon(PromptIcon icon) {
+  switch (icon) {
+    case PromptIcon::kInformation: return QMessageBox::Information;
+    case PromptIcon::kWarning: return QMessageBox::Warning;
+    case PromptIcon::kError: return QMessageBox::Critical;
+    case PromptIcon::kQuestion: return QMessageBox::Question;
+    case PromptIcon::kNone: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons ToQtButtons(PromptButtons buttons) {
+  switch (buttons) {
+    case PromptButtons::kOkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case PromptButtons::kYesNo: return QMessageBox::Yes | QMessageBox::No;
+    case PromptButtons::kYesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case PromptButtons::kOk: break;
+  }
+  return QMessageBox::Ok;
+}
+
+}  // namespace
+
+PromptAnswer QtPrompter::Message(const MessageRequest& request) {
+  QMessageBox box(ToQtIcon(request.icon), ToQString(request.caption), ToQString(request.text),
+                  ToQtButtons(request.buttons), Owner(request.owner));
+  // Messages quote user input and HTML; never let Qt read them as markup.
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+  switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Ok: return PromptAnswer::kOk;
+    case QMessageBox::Yes: return PromptAnswer::kYes;
+    case QMessageBox::No: return PromptAnswer::kNo;
+    default: return PromptAnswer::kCancel;
+  }
+}
+
+std::string QtPrompter::Input(const InputRequest& request) {
+  QInputDialog dialog(Owner(request.owner));
+  dialog.setWindowTitle(ToQString(request.caption));
+  dialog.setLabelText(ToQString(request.prompt));
+  dialog.setTextValue(ToQString(request.default_text));
+  if (dialog.exec() != QDialog::Accepted) return request.default_text;
+  return FromQString(dialog.textValue());
+}
+
+bool QtPrompter::AskPassword(WindowHandle owner, std::string& password) {
+  const PasswordAsker& asker = CurrentPasswordAsker();
+  return asker ? asker(Owner(owner), password) : PlainPasswordPrompt(Owner(owner), password);
+}
+
+bool QtPrompter::ChooseColor(WindowHandle owner, std::uint32_t& color) {
+  QColorDialog dialog(ColorFromRef(color), Owner(owner));
+  if (dialog.exec() != QDialog::Accepted || !dialog.selectedColor().isValid()) return false;
+  color = ColorRefFrom(dialog.selectedColor());
+  return true;
+}
+
+bool QtPrompter::ChooseFile(const FileRequest& request, std::string& path) {
+  QFileDialog dialog(Owner(request.owner), ToQString(request.title), ToQString(request.start_folder),
+                     QtFileFilter(request.filter));
+  dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  path = FromQString(dialog.selectedFiles().first());
+  return true;
+}
+
+void QtPrompter::OpenBrowser(const std::string& url) { LaunchDesktopOpener(url); }
+
+void QtPrompter::SetBusy(bool busy) {
+  if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
+  else QApplication::restoreOverrideCursor();
+}
+
+void QtPrompter::Beep() { QApplication::beep(); }
+
+QtPrompter& QtPrompts() {
+  static QtPrompter prompter;
+  return prompter;
+}
+
+void SetPasswordAsker(PasswordAsker asker) { CurrentPasswordAsker() = std::move(asker); }
+
+QString QtFileFilter(const std::string& filter) {
+  if (filter.empty()) return {};
+  const QStringList parts = ToQString(filter).split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i < parts.size(); i += 2) {
+    QString patterns = i + 1 < parts.size() ? parts[i + 1].trimmed() : QString();
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    if (patterns.isEmpty()) patterns = QStringLiteral("*");
+    filters << parts[i].trimmed() + QStringLiteral(" (") + patterns + QLatin1Char(')');
+  }
+  return filters.join(QStringLiteral(";;"));
+}
+
+QColor ColorFromRef(std::uint32_t color) {
+  return QColor(static_cast<int>(color & 0xff), static_cast<int>((color >> 8) & 0xff),
+                static_cast<int>((color >> 16) & 0xff));
+}
+
+std::uint32_t ColorRefFrom(const QColor& color) {
+  return static_cast<std::uint32_t>(color.red()) | (static_cast<std::uint32_t>(color.green()) << 8) |
+         (static_cast<std::uint32_t>(color.blue()) << 16);
+}
+
+}  // namespace quillcart
