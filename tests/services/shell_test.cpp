@@ -1,0 +1,51 @@
+#include "services/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quillcart {
+namespace {
+
+struct FolderCase {
+  const char* name;
+  const char* path;
+  const char* folder;
+};
+
+class FolderOfTest : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(FolderOfTest, KeepsUpToTheLastSeparator) { EXPECT_EQ(FolderOf(GetParam().path), GetParam().folder); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FolderOfTest,
+    ::testing::Values(FolderCase{"LibraryFile", "/usr/lib/quillcart/libzovcust.so", "/usr/lib/quillcart/"},
+                      FolderCase{"AtTheRoot", "/zov", "/"},
+                      FolderCase{"NoSeparator", "libzovcust.so", ""},
+                      FolderCase{"Empty", "", ""},
+                      FolderCase{"BackslashIsNoSeparator", "C:\\WINDOWS\\zovcust.dll", ""}),
+    [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+
+TEST(ModuleFolder, ProgramFolderIsWhereThisProgramLies) {
+  EXPECT_EQ(ProgramFolder(), std::string(QUILLCART_BINARY_DIR) + "/bin/");
+}
+
+TEST(ModuleFolder, UnknownModuleFallsBackToTheProgramFolder) {
+  EXPECT_EQ(ModulePath("zov-no-such-module"), "");
+  EXPECT_EQ(ModuleFolder("zov-no-such-module"), ProgramFolder());
+  EXPECT_EQ(ModuleFolder(""), ProgramFolder());
+}
+
+TEST(ModuleFolder, FindsALoadedLibraryByItsName) {
+  // The C library is loaded in every program, under a versioned file name.
+  std::string path = ModulePath("c");
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path[0], '/');
+  EXPECT_NE(path.find("/libc.so"), std::string::npos);
+  EXPECT_EQ(ModuleFolder("c"), FolderOf(path));
+  // A name that only starts like a loaded library's does not match it.
+  EXPECT_EQ(ModulePath("libc.s"), "");
+}
+
+}  // namespace
+}  // namespace quillcart

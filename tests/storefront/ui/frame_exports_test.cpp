@@ -1,0 +1,294 @@
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "quillcart_version.h"
+#include "services/command_steps.h"
+#include "services/endpoints.h"
+#include "services/library_state.h"
+#include "services/store.h"
+#include "services/version_info.h"
+#include "storefront/zovcust.h"
+#include "tests/support/scripted_prompts.h"
+#include "tests/support/temp_store.h"
+#include "tests/support/ui/modal_driver.h"
+
+extern char** environ;
+
+namespace quillcart {
+namespace {
+
+using testing::Click;
+using testing::ModalDriver;
+
+const std::string kLibraryFolder = std::string(QUILLCART_BINARY_DIR) + "/bin/";
+const std::string kLibraryPath = kLibraryFolder + "libzovcust.so";
+
+class FrameExportsTest : public testing::StoreTest {
+ protected:
+  void SetUp() override { MarkTutorialDone(); }
+
+  testing::ScriptedPrompter prompts_;
+};
+
+// A caller's 512-byte buffer holding a text the export must not touch when
+// it fails.
+std::vector<char> FilledBuffer(const char* text) {
+  std::vector<char> buffer(512, 'x');
+  std::strcpy(buffer.data(), text);
+  return buffer;
+}
+
+TEST_F(FrameExportsTest, ShowOrdersWritesTheOrderListAddress) {
+  UseAccount("1234");
+  auto url = FilledBuffer("untouched");
+  ASSERT_TRUE(ShowOrders(url.data()));
+  EXPECT_STREQ(url.data(), (DefaultRetrieveEndpoint() + "?m=MTIzNA--&p=&f=getorders&").c_str());
+}
+
+TEST_F(FrameExportsTest, ShowOrdersFollowsTheStoredEndpoint) {
+  UseAccount("1234");
+  WriteProductValue("nCGIRetrieve", "http://127.0.0.1:8080/g/getorders.dll");
+  auto url = FilledBuffer("");
+  ASSERT_TRUE(ShowOrders(url.data()));
+  EXPECT_STREQ(url.data(), "http://127.0.0.1:8080/g/getorders.dll?m=MTIzNA--&p=&f=getorders&");
+}
+
+TEST_F(FrameExportsTest, ShowOrdersWithoutAccountLeavesTheBuffer) {
+  auto url = FilledBuffer("untouched");
+  EXPECT_FALSE(ShowOrders(url.data()));
+  EXPECT_STREQ(url.data(), "untouched");
+}
+
+TEST_F(FrameExportsTest, ShowOrdersRefusesAnAddressLongerThanTheBuffer) {
+  UseAccount("1234");
+  WriteProductValue("nCGIRetrieve", "https://" + std::string(520, 'h') + "/g/getorders.dll");
+  auto url = FilledBuffer("untouched");
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(ShowOrders(url.data()));
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_STREQ(url.data(), "untouched");
+  EXPECT_EQ(url[511], 'x');
+}
+
+TEST_F(FrameExportsTest, ShowOrdersDroppedWhenTheTutorialIsChosen) {
+  UseAccount("1234");
+  WriteProductValue(kTutorialValueName, "");
+  prompts_.ExpectBrowser("/web/support/ver5/fp/tutorial.asp");
+  auto url = FilledBuffer("untouched");
+  ModalDriver answer([](QWidget* dialog) { Click(dialog, "Button1"); });
+  EXPECT_FALSE(ShowOrders(url.data()));
+  EXPECT_TRUE(answer.ran());
+  EXPECT_STREQ(url.data(), "untouched");
+}
+
+// Exports that only open a page: what each opens, and whether it needs the
+// merchant account.
+struct BrowserCase {
+  const char* name;
+  bool (*run)();
+  bool needs_account;
+  std::string url;
+};
+
+class BrowserExportTest : public FrameExportsTest, public ::testing::WithParamInterface<BrowserCase> {};
+
+TEST_P(BrowserExportTest, OpensItsPageThroughThePromptLayer) {
+  const BrowserCase& c = GetParam();
+  UseAccount("1234");
+  prompts_.ExpectBrowser(c.url);
+  EXPECT_TRUE(c.run());
+  ASSERT_EQ(prompts_.shown().size(), 1u);
+  EXPECT_EQ(prompts_.shown()[0].text, c.url);
+}
+
+TEST_P(BrowserExportTest, WithoutAccount) {
+  const BrowserCase& c = GetParam();
+  if (c.needs_account) {
+    EXPECT_FALSE(c.run());
+    EXPECT_TRUE(prompts_.shown().empty());
+  } else {
+    // No account and the offer still pending: these run without either.
+    WriteProductValue(kTutorialValueName, "");
+    prompts_.ExpectBrowser(c.url);
+    EXPECT_TRUE(c.run());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, BrowserExportTest,
+    ::testing::Values(
+        BrowserCase{"ShowAccount", &ShowAccount, true, DefaultRetrieveEndpoint() + "?m=MTIzNA--&p=&f=getorders&"},
+        BrowserCase{"ShowAdmin", &ShowAdmin, true, DefaultAdminEndpoint() + "?m=MTIzNA--&p=&f=&"},
+        BrowserCase{"ShowSupport", &ShowSupport, false, "http://www.quillcart.example/web/support"},
+        BrowserCase{"ShowGuide", &ShowGuide, false, "http://www.quillcart.example/web/tour"},
+        BrowserCase{"ShowWeb", &ShowWeb, false, "http://www.quillcart.example/"}),
+    [](const ::testing::TestParamInfo<BrowserCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FrameExportsTest, AboutDialogShowsTheVersionRecord) {
+  WriteProductValue(kTutorialValueName, "");  // the About dialog makes no offer
+  WindowHandle owner_while_open = nullptr;
+  QString memo_text;
+  ModalDriver read_and_close([&](QWidget* dialog) {
+    owner_while_open = MessageOwnerWindow();
+    EXPECT_EQ(dialog->objectName(), QStringLiteral("AboutForm"));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("About Quillcart"));
+    EXPECT_EQ(dialog->size(), QSize(299, 158));
+    EXPECT_TRUE(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
+    auto* title = testing::Child<QLabel>(dialog, "Label1");
+    auto* memo = testing::Child<QPlainTextEdit>(dialog, "Memo1");
+    auto* ok = testing::Child<QPushButton>(dialog, "Button1");
+    ASSERT_TRUE(title && memo && ok);
+    EXPECT_EQ(title->text(), QStringLiteral("Quillcart V 5.0"));
+    EXPECT_EQ(title->font().pixelSize(), 19);
+    EXPECT_TRUE(memo->isReadOnly());
+    EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(memo->geometry(), QRect(16, 46, 273, 57));
+    EXPECT_EQ(ok->text(), QStringLiteral("Ok"));
+    memo_text = memo->toPlainText();
+    EXPECT_EQ(owner_while_open, static_cast<WindowHandle>(dialog));
+    ok->click();
+  });
+  EXPECT_TRUE(ShowAbout());
+  EXPECT_TRUE(read_and_close.ran());
+  EXPECT_EQ(memo_text.toStdString(), "Version: " QUILLCART_FILE_VERSION "\nRelease Date:  " QUILLCART_RELEASE_DATE
+                                     "\nCopyright: " QUILLCART_COPYRIGHT "\n");
+  EXPECT_NE(owner_while_open, nullptr);
+  EXPECT_EQ(MessageOwnerWindow(), nullptr);
+  EXPECT_TRUE(prompts_.shown().empty());
+}
+
+// The built library, as its hosts load it.
+
+TEST(LibraryFile, CarriesTheVersionRecord) {
+  VersionInfo info = ReadVersionInfo(kLibraryPath);
+  EXPECT_EQ(info.file_version, QUILLCART_FILE_VERSION);
+  EXPECT_EQ(info.comments, QUILLCART_RELEASE_DATE);
+  EXPECT_EQ(info.legal_copyright, QUILLCART_COPYRIGHT);
+}
+
+TEST(LibraryFile, GetDllPathNamesTheFolderTheLibraryWasLoadedFrom) {
+  // A copy in a folder of its own, loaded the way a host loads it.
+  testing::TempStore folder;
+  std::string copy = folder.folder() + "/libzovcust.so";
+  std::filesystem::copy_file(kLibraryPath, copy);
+  void* library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  auto get_dll_path = reinterpret_cast<void (*)(char*)>(dlsym(library, "GetDllPath"));
+  ASSERT_NE(get_dll_path, nullptr);
+  std::vector<char> dir(512, 'x');
+  get_dll_path(dir.data());
+  EXPECT_STREQ(dir.data(), (folder.folder() + "/").c_str());
+  // Left loaded: the library lives as long as its host process.
+}
+
+// Runs build/bin/zovcall with `args`, the test's store, and no display.
+struct CallResult {
+  bool exited = false;
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+CallResult CallWithoutDisplay(const std::string& folder, const std::vector<std::string>& args) {
+  std::vector<std::string> env_texts;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+        entry.rfind("QT_QPA_PLATFORM=", 0) == 0)
+      continue;
+    env_texts.push_back(entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& entry : env_texts) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  std::string program = std::string(QUILLCART_BINARY_DIR) + "/bin/zovcall";
+  std::vector<std::string> arg_texts = {program};
+  arg_texts.insert(arg_texts.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : arg_texts) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  std::string out_path = folder + "/out.txt";
+  std::string err_path = folder + "/err.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  CallResult result;
+  pid_t child = 0;
+  int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return result;
+  int status = 0;
+  waitpid(child, &status, 0);
+  result.exited = WIFEXITED(status);
+  result.status = result.exited ? WEXITSTATUS(status) : -1;
+  result.out = ReadAll(out_path);
+  result.err = ReadAll(err_path);
+  return result;
+}
+
+struct NoDisplayCase {
+  const char* name;
+  const char* export_name;
+  bool tutorial_done;
+  bool expected_ok;
+  std::string expected_out;
+  bool prints_display_line;
+};
+
+class NoDisplayTest : public testing::StoreTest, public ::testing::WithParamInterface<NoDisplayCase> {};
+
+TEST_P(NoDisplayTest, ExportEndsNormally) {
+  const NoDisplayCase& c = GetParam();
+  UseAccount("1234");
+  if (c.tutorial_done) MarkTutorialDone();
+  CallResult call = CallWithoutDisplay(store_.folder(), {c.export_name});
+  ASSERT_TRUE(call.exited) << "zovcall did not exit normally; stderr: " << call.err;
+  EXPECT_EQ(call.status, c.expected_ok ? 0 : 1);
+  EXPECT_EQ(call.out, c.expected_out);
+  if (c.prints_display_line) {
+    EXPECT_EQ(call.err, std::string("zovcust: ") + c.export_name +
+                            " needs a display: set DISPLAY or WAYLAND_DISPLAY (or QT_QPA_PLATFORM=offscreen)\n");
+  } else {
+    EXPECT_EQ(call.err, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exports, NoDisplayTest,
+    ::testing::Values(
+        NoDisplayCase{"AboutDialog", "ShowAbout", true, false, "false\n", true},
+        NoDisplayCase{"TutorialOfferPending", "ShowOrders", false, false, "false\n\n", true},
+        NoDisplayCase{"NoDialogNeeded", "ShowOrders", true, true,
+                      "true\n" + DefaultRetrieveEndpoint() + "?m=MTIzNA--&p=&f=getorders&\n", false},
+        NoDisplayCase{"FolderOfTheLibrary", "GetDllPath", false, true, "true\n" + kLibraryFolder + "\n", false}),
+    [](const ::testing::TestParamInfo<NoDisplayCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quillcart
