@@ -11,16 +11,38 @@
 namespace quillcart::cli {
 namespace {
 
-int g_exit_code = 0;
+int g_exit_code = kExitOk;
 
 // The terminal speaks UTF-8; the store holds Windows-1252.
-std::string In(const std::string& arg) { return Utf8ToCp1252(arg); }
 std::string Out(const std::string& text) { return Cp1252ToUtf8(text); }
 
-int Fail(const std::string& message) {
+int Fail(int code, const std::string& message) {
   std::fprintf(stderr, "quillcart: %s\n", message.c_str());
-  return 1;
+  return code;
 }
+
+// Converts an argument to Windows-1252. An argument that is not valid UTF-8
+// or holds a character the code page lacks would be stored with "?" in its
+// place, so it is refused instead.
+bool In(const std::string& arg, const char* what, std::string& out) {
+  out = Utf8ToCp1252(arg);
+  if (Cp1252ToUtf8(out) == arg) return true;
+  g_exit_code = Fail(kExitRefused, std::string("the ") + what +
+                                       " holds a character that Windows-1252 cannot hold (or is not UTF-8): " +
+                                       arg);
+  return false;
+}
+
+bool KeyPathIn(const std::string& arg, std::string& out) {
+  if (!In(arg, "key path", out)) return false;
+  if (IsValidKeyPath(out)) return true;
+  g_exit_code = Fail(kExitRefused,
+                     "the key path is not valid (it is empty, or has an empty key between backslashes): \"" +
+                         arg + "\"");
+  return false;
+}
+
+std::uint32_t Root(bool user) { return user ? kUserRoot : kMachineRoot; }
 
 struct StoreArgs {
   bool user = false;
@@ -41,19 +63,23 @@ void AddAccountCommands(CLI::App& app) {
   set->add_option("NUMBER", *number, "merchant account number")->required();
   set->add_option("NAME", *name, "merchant name")->required();
   set->callback([number, name] {
-    std::string problem = AccountNumberProblem(In(*number));
+    std::string number_text, name_text;
+    if (!In(*number, "merchant account number", number_text) || !In(*name, "merchant name", name_text)) return;
+    std::string problem = AccountNumberProblem(number_text);
+    if (problem.empty()) problem = AccountNameProblem(name_text);
     if (!problem.empty()) {
-      g_exit_code = Fail(problem);
+      g_exit_code = Fail(kExitRefused, problem);
       return;
     }
-    long status = SetCurrentAccount(In(*number), In(*name));
-    g_exit_code = status == kStatusOk ? 0 : Fail("the store refused the account (status " + std::to_string(status) + ")");
+    long status = SetCurrentAccount(number_text, name_text);
+    if (status != kStatusOk)
+      g_exit_code = Fail(kExitStoreFailed, "the store refused the account (status " + std::to_string(status) + ")");
   });
 
   account->add_subcommand("show", "Show the current merchant account")->callback([] {
     std::string current = CurrentAccountNumber();
     if (current.empty()) {
-      g_exit_code = Fail("no merchant account is set; use: quillcart account set NUMBER NAME");
+      g_exit_code = Fail(kExitStoreFailed, "no merchant account is set; use: quillcart account set NUMBER NAME");
       return;
     }
     std::printf("%s\t%s\n", Out(current).c_str(), Out(CurrentAccountName()).c_str());
@@ -65,15 +91,17 @@ void AddStoreCommands(CLI::App& app) {
   store->require_subcommand(1);
   auto args = std::make_shared<StoreArgs>();
 
-  auto* get = store->add_subcommand("get", "Print a value (nothing for a missing one)");
+  auto* get = store->add_subcommand("get", "Print a value (an empty line for a missing one)");
   get->add_flag("--user", args->user, "the user root instead of the machine root");
   get->add_option("KEYPATH", args->key_path)->required();
   get->add_option("NAME", args->name)->required();
   get->callback([args] {
+    std::string key_path, name;
+    if (!KeyPathIn(args->key_path, key_path) || !In(args->name, "value name", name)) return;
     std::string text;
-    long status = ReadRegistryText(args->user ? kUserRoot : kMachineRoot, In(args->key_path), In(args->name), text);
+    long status = ReadRegistryText(Root(args->user), key_path, name, text);
     if (status != kStatusOk && status != kStatusNotFound) {
-      g_exit_code = Fail("the store cannot be read (status " + std::to_string(status) + ")");
+      g_exit_code = Fail(kExitStoreFailed, "the store cannot be read (status " + std::to_string(status) + ")");
       return;
     }
     std::printf("%s\n", Out(text).c_str());
@@ -85,13 +113,13 @@ void AddStoreCommands(CLI::App& app) {
   set->add_option("NAME", args->name)->required();
   set->add_option("VALUE", args->value)->required();
   set->callback([args] {
-    long status = WriteRegistryText(args->user ? kUserRoot : kMachineRoot, In(args->key_path), In(args->name),
-                                    In(args->value));
-    if (status == kStatusInvalidParameter) {
-      g_exit_code = Fail("the key path is not valid: " + args->key_path);
-    } else if (status != kStatusOk) {
-      g_exit_code = Fail("the store refused the write (status " + std::to_string(status) + ")");
-    }
+    std::string key_path, name, value;
+    if (!KeyPathIn(args->key_path, key_path) || !In(args->name, "value name", name) ||
+        !In(args->value, "value", value))
+      return;
+    long status = WriteRegistryText(Root(args->user), key_path, name, value);
+    if (status != kStatusOk)
+      g_exit_code = Fail(kExitStoreFailed, "the store refused the write (status " + std::to_string(status) + ")");
   });
 }
 

@@ -7,12 +7,18 @@
 namespace quillcart {
 
 // Empty when `number` can name a merchant account; otherwise the reason it
-// cannot. The number becomes a key name, so it may not be empty, may not
-// hold a backslash or a control character, and is at most 255 bytes.
+// cannot. The number becomes a key name and the value of the buttons' hidden
+// field `merchant`, so it may not be empty, may not hold a backslash, a
+// double quote or a control character, and is at most 255 bytes.
 std::string AccountNumberProblem(const std::string& number);
 
+// Empty when `name` can be the merchant name; otherwise the reason it cannot.
+// The name is the value of the buttons' hidden field `merchantname`, so it
+// may not hold a double quote or a control character. It may be empty.
+std::string AccountNameProblem(const std::string& name);
+
 // Makes the account current: writes `CurrentSerial` and `CurrentCompany`.
-// Returns the store's status (0 on success). A refused number writes
+// Returns the store's status (0 on success). A refused number or name writes
 // nothing and returns kStatusInvalidParameter.
 long SetCurrentAccount(const std::string& number, const std::string& name);
 

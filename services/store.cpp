@@ -40,11 +40,6 @@ void ReportOnce(const std::string& path, const std::string& why) {
 
 std::uint32_t NormalRoot(std::uint32_t root) { return root == 0 ? kMachineRoot : root; }
 
-bool ValidKeyPath(const std::string& path) {
-  if (path.empty() || path.front() == '\\' || path.back() == '\\') return false;
-  return path.find("\\\\") == std::string::npos && path.find('\0') == std::string::npos;
-}
-
 // One connection per call: nothing stays open between calls.
 class Connection {
  public:
@@ -153,6 +148,11 @@ std::vector<std::string> KeyChain(const std::string& path) {
 
 }  // namespace
 
+bool IsValidKeyPath(const std::string& path) {
+  if (path.empty() || path.front() == '\\' || path.back() == '\\') return false;
+  return path.find("\\\\") == std::string::npos && path.find('\0') == std::string::npos;
+}
+
 std::string StorePath() {
   if (const char* env = std::getenv("QUILLCART_STORE"); env && *env) return env;
   std::filesystem::path base;
@@ -167,7 +167,7 @@ std::string StorePath() {
 long ReadRegistryText(std::uint32_t root, const std::string& key_path, const std::string& name,
                       std::string& text) {
   text.clear();
-  if (!ValidKeyPath(key_path)) return kStatusInvalidParameter;
+  if (!IsValidKeyPath(key_path)) return kStatusInvalidParameter;
   Connection conn;
   if (!conn.ok()) return kStatusBadStore;
   Statement st(conn.db(),
@@ -184,7 +184,7 @@ long ReadRegistryText(std::uint32_t root, const std::string& key_path, const std
 
 long WriteRegistryText(std::uint32_t root, const std::string& key_path, const std::string& name,
                        const std::string& text) {
-  if (!ValidKeyPath(key_path)) return kStatusInvalidParameter;
+  if (!IsValidKeyPath(key_path)) return kStatusInvalidParameter;
   Connection conn;
   if (!conn.ok()) return kStatusBadStore;
   sqlite3* db = conn.db();
@@ -218,7 +218,7 @@ long WriteRegistryText(std::uint32_t root, const std::string& key_path, const st
 }
 
 bool RegistryKeyExists(std::uint32_t root, const std::string& key_path) {
-  if (!ValidKeyPath(key_path)) return false;
+  if (!IsValidKeyPath(key_path)) return false;
   Connection conn;
   if (!conn.ok()) return false;
   Statement st(conn.db(), "SELECT 1 FROM reg_keys WHERE root=?1 AND path_fold=?2");
@@ -228,7 +228,7 @@ bool RegistryKeyExists(std::uint32_t root, const std::string& key_path) {
 }
 
 long DeleteRegistryKey(std::uint32_t root, const std::string& key_path) {
-  if (!ValidKeyPath(key_path)) return kStatusInvalidParameter;
+  if (!IsValidKeyPath(key_path)) return kStatusInvalidParameter;
   if (!RegistryKeyExists(root, key_path)) return kStatusNotFound;
   Connection conn;
   if (!conn.ok()) return kStatusBadStore;

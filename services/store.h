@@ -39,6 +39,10 @@ inline constexpr const char* kToolbarKeyPath = "SOFTWARE\\Oxmoor, Inc.\\Quillcar
 // The file the store lives in, as described above.
 std::string StorePath();
 
+// True when `key_path` can name a key: not empty, no empty component (two
+// backslashes in a row, a leading or trailing backslash) and no NUL.
+bool IsValidKeyPath(const std::string& key_path);
+
 // Reads a value. `text` is emptied first and stays empty on any failure; on
 // success it holds the data up to its first NUL. Returns kStatusNotFound for a
 // missing key or value, kStatusInvalidParameter for a key path that a write

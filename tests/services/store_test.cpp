@@ -215,13 +215,20 @@ TEST_F(AccountValueTest, WithoutAnAccountNothingIsWrittenOrRead) {
 TEST_F(AccountValueTest, SetCurrentAccountRefusesNumbersThatCannotNameAKey) {
   UseAccount("1234", "Acme");
   for (const std::string& number : {std::string(""), std::string("12\\34"), std::string("12\t34"),
-                                    std::string("12\x7F"), std::string(256, '9')}) {
+                                    std::string("12\x7F"), std::string("12\"34"), std::string(256, '9')}) {
     SCOPED_TRACE(::testing::PrintToString(number));
     EXPECT_FALSE(AccountNumberProblem(number).empty());
     EXPECT_EQ(SetCurrentAccount(number, "Other"), kStatusInvalidParameter);
   }
+  for (const std::string& name : {std::string("Acme \"Best\""), std::string("Acme\nWidgets")}) {
+    SCOPED_TRACE(::testing::PrintToString(name));
+    EXPECT_FALSE(AccountNameProblem(name).empty());
+    EXPECT_EQ(SetCurrentAccount("5678", name), kStatusInvalidParameter);
+  }
   EXPECT_EQ(CurrentAccountNumber(), "1234");
   EXPECT_EQ(CurrentAccountName(), "Acme");
+  EXPECT_TRUE(AccountNameProblem("").empty());
+  EXPECT_TRUE(AccountNameProblem("O'Brien & Caf\xE9").empty());
   EXPECT_TRUE(AccountNumberProblem(std::string(255, '9')).empty());
   EXPECT_TRUE(AccountNumberProblem("ACME-01 \xE9").empty());
 }
