@@ -155,6 +155,10 @@ void EncipherField(std::string& value, const std::string& key, uint32_t& sum);
 // text, otherwise the value as it stands.
 std::string DecipherField(const std::string& value, const std::string& key);
 
+// The merchant's private key: the account value EncryptionKey, decoded;
+// empty when none is stored.
+std::string StoredPrivateKey();
+
 // ---- Writer and reader ---------------------------------------------------
 
 // The new-button skeleton every button dialog starts from: the form posting

@@ -1,0 +1,38 @@
+#include "storefront/button_input.h"
+
+#include "services/prompts.h"
+#include "services/text_ops.h"
+#include "storefront/html_scanner.h"
+
+namespace quillcart {
+
+bool ReadButtonInput(const std::string& html, const std::string& input_name, ButtonInput& input) {
+  input = ButtonInput();
+  oxmHTML scanner;
+  scanner.Load(html + " ");
+  const int form = scanner.FindTag("form");
+  if (form == -1) {
+    ShowMessage("Testing", "Didn't find Form");
+    return false;
+  }
+  const std::string wanted = FoldCase(input_name);
+  for (int t = scanner.FirstChild(form); t != -1; t = scanner.NextDescendant(form, t)) {
+    const std::string name =
+        StripCharacters(FoldCase(scanner.AttributeValue(t, "name")), "0123456789");
+    if (name != wanted) continue;
+    if (FoldCase(scanner.AttributeValue(t, "type")) == "image") {
+      input.image = true;
+      input.caption = scanner.AttributeValue(t, "src");
+      input.height = TextToInt(scanner.AttributeValue(t, "height"));
+      input.width = TextToInt(scanner.AttributeValue(t, "width"));
+    } else {
+      input.image = false;
+      input.caption = scanner.AttributeValue(t, "value");
+      input.width = 0;
+      input.height = 0;
+    }
+  }
+  return true;
+}
+
+}  // namespace quillcart

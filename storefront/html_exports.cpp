@@ -1,0 +1,85 @@
+// The field lookups Dreamweaver's extension calls: no dialog, no command
+// frame, nothing shown.
+
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "services/store.h"
+#include "services/text_ops.h"
+#include "storefront/html_scanner.h"
+#include "storefront/purchase_button.h"
+#include "storefront/zovcust.h"
+
+namespace quillcart {
+namespace {
+
+// Copies `text` with its NUL into the caller's buffer. The buffer's size is
+// not passed; the caller sizes it for the longest attribute of its HTML.
+void CopyOut(const std::string& text, char* out) {
+  std::memcpy(out, text.data(), text.size());
+  out[text.size()] = '\0';
+}
+
+bool IsProtectedField(const std::string& name) {
+  static const char* const kProtected[] = {"sku",           "description",         "price",
+                                           "weight",        "ship_free",           "quantity_lock",
+                                           "zov_minimumquantity", "taxable",       "quantity"};
+  const std::string folded = FoldCase(name);
+  for (const char* field : kProtected) {
+    if (folded == field) return true;
+  }
+  return false;
+}
+
+bool FieldValue(const std::string& html, const std::string& name, std::string& value) {
+  const bool found = FindFieldAttribute(html, name, "value", value);
+  if (FoldCase(html).find("zovkey") != std::string::npos && IsProtectedField(name)) {
+    const std::string key = StoredPrivateKey();
+    if (!key.empty()) value = DecipherField(value, key);
+  }
+  return found;
+}
+
+}  // namespace
+}  // namespace quillcart
+
+using quillcart::CopyOut;
+
+ZOVCUST_API bool FindHTMLValue(char* html, char* name, char* value) {
+  if (!html || !name || !value) return false;
+  try {
+    std::string found_value;
+    const bool found = quillcart::FieldValue(html, name, found_value);
+    CopyOut(found_value, value);
+    return found;
+  } catch (...) {
+    value[0] = '\0';
+    return false;
+  }
+}
+
+ZOVCUST_API bool FindHTMLButton(char* html, char* result) {
+  if (!html || !result) return false;
+  try {
+    const std::string page = html;
+    for (const char* button : {"additem", "openshopcart", "getorders"}) {
+      std::string type;
+      if (!quillcart::FindFieldAttribute(page, button, "type", type)) continue;
+      std::string shown;
+      bool found = false;
+      if (quillcart::FoldCase(type) == "image") {
+        found = quillcart::FindFieldAttribute(page, button, "src", shown);
+      } else {
+        found = quillcart::FieldValue(page, button, shown);
+      }
+      CopyOut(shown, result);
+      return found;
+    }
+    result[0] = '\0';
+    return false;
+  } catch (...) {
+    result[0] = '\0';
+    return false;
+  }
+}

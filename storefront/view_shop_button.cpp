@@ -1,0 +1,54 @@
+#include "storefront/view_shop_button.h"
+
+#include <exception>
+
+#include "services/prompts.h"
+#include "services/store.h"
+#include "storefront/button_input.h"
+#include "storefront/purchase_button.h"
+
+namespace quillcart {
+
+ViewShopButton::ViewShopButton(const std::string& html, const std::string& location)
+    : page_location(location) {
+  ReadViewShopButton(*this, html);
+}
+
+void ReadViewShopButton(ViewShopButton& button, const std::string& html) {
+  try {
+    ButtonInput input;
+    ReadButtonInput(html, kViewShopInputName, input);
+    button.caption = input.caption;
+    button.width = input.width;
+    button.height = input.height;
+    button.image = input.image;
+  } catch (const std::exception& e) {
+    ShowMessage("Testing", e.what());
+  }
+}
+
+void WriteViewShopButton(const ViewShopButton& button, std::string& html) {
+  try {
+    std::string& h = html;
+    const char* input = kViewShopInputName;
+    SetTagAttribute(h, "post", "action", ReadProductValue("nCGIPath"));
+    if (button.image) {
+      SetTagValue(h, input, "Add to Shopping Cart");
+      SetTagAttribute(h, input, "type", "image");
+      SetTagAttribute(h, input, "src", button.caption);
+      SetTagValue(h, "zovaction", "viewshopcart");
+      if (button.width != 0) SetTagAttribute(h, input, "width", std::to_string(button.width));
+      if (button.height != 0) SetTagAttribute(h, input, "height", std::to_string(button.height));
+    } else {
+      SetTagValue(h, input, button.caption);
+      SetTagAttribute(h, input, "type", "submit");
+      RemoveTag(h, "zovaction");
+    }
+    SetTagValue(h, "merchantname", ReadProductValue("CurrentCompany"));
+    SetTagValue(h, "merchant", CurrentAccountNumber());
+  } catch (const std::exception& e) {
+    ShowMessage("Testing", e.what());
+  }
+}
+
+}  // namespace quillcart
