@@ -1,0 +1,32 @@
+#pragma once
+
+// Starts quillcart-sandbox on a free port of 127.0.0.1 for one test and ends
+// it (by its process id) when the object goes.
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace quillcart::testing {
+
+class SandboxProcess {
+ public:
+  // `arguments` come after "--port 0". Waits up to five seconds for the port.
+  explicit SandboxProcess(const std::vector<std::string>& arguments);
+  ~SandboxProcess();
+  SandboxProcess(const SandboxProcess&) = delete;
+  SandboxProcess& operator=(const SandboxProcess&) = delete;
+
+  // 0 when the program did not start or printed no port.
+  int port() const { return port_; }
+  // The connect-to rule that sends the client's port-80 traffic here.
+  std::string Route() const;
+  // Ends the program now; true when it exited cleanly.
+  bool Stop();
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace quillcart::testing

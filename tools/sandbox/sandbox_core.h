@@ -1,0 +1,177 @@
+#pragma once
+
+// The local sandbox of the hosted service: the logic behind its three
+// endpoints (merchant administration, order, order retrieval), kept apart
+// from the HTTP wiring so that it can be tested without a socket. Texts are
+// Windows-1252 bytes; every received value that goes into a page is
+// HTML-escaped.
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace quillcart::sandbox {
+
+// Markers the client reads in administration answers.
+inline constexpr const char* kChangedMarker = "Your Checkout HTML Has Been Changed";
+inline constexpr const char* kNotChangedMarker = "Your Checkout HTML Has Not Been Changed";
+inline constexpr const char* kIncorrectLoginMarker = "Incorrect Login.";
+inline constexpr const char* kSerialPromptMarker = "Please Enter your Serial Number:";
+
+// Paths of the three endpoints.
+inline constexpr const char* kOrderPath = "/o/order.dll";
+inline constexpr const char* kRetrievePath = "/g/getorders.dll";
+inline constexpr const char* kAdminPath = "/a/admin.dll";
+
+// The oldest orders go once a merchant holds this many.
+inline constexpr std::size_t kMaxOrdersPerMerchant = 1000;
+// The longest private key RC4 takes.
+inline constexpr std::size_t kMaxKeyLength = 255;
+
+// Name=value pairs in the order received; a name may repeat.
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// Decodes an application/x-www-form-urlencoded text ("a=1&b=x+y%21"): "+" is
+// a space, "%" and two hex digits a byte; a "%" not followed by two hex
+// digits stays as it is. A pair without "=" has the empty value; empty pairs
+// are skipped. Never fails.
+Fields ParseForm(std::string_view text);
+std::string FormDecode(std::string_view text);
+
+// The value of the first field named `name`, or the empty text; `present`
+// tells whether there was one.
+std::string FieldValue(const Fields& fields, std::string_view name, bool* present = nullptr);
+
+// & < > " ' as character references.
+std::string HtmlEscape(std::string_view text);
+
+struct Account {
+  std::string password;
+  std::string key;  // the private key the service already holds; may be empty
+};
+
+// Merchant accounts by account number.
+class Accounts {
+ public:
+  // Adds or replaces an account; false (nothing added) for an empty number.
+  bool Add(const std::string& merchant, const Account& account);
+  // Reads lines "merchant:password" or "merchant:password:key" (the password
+  // holds no ":"); blank lines and lines starting with "#" are skipped. On a
+  // bad line or an unreadable file returns false with `error` set; accounts
+  // read before it stay.
+  bool LoadFile(const std::string& path, std::string& error);
+  bool LoadText(std::string_view text, std::string& error);
+  const Account* Find(const std::string& merchant) const;
+  bool empty() const { return accounts_.empty(); }
+
+ private:
+  std::map<std::string, Account> accounts_;
+};
+
+// What the order endpoint received, deciphered.
+struct Order {
+  std::string kind;    // "purchase" or "checkout"
+  std::string zovkey;  // "match", "mismatch", "absent" or "no key"
+  Fields fields;       // deciphered values
+};
+
+// What the service holds for one merchant.
+struct MerchantState {
+  Fields shipping;  // discount, handling, insurance, minimum, shipping texts
+  std::string colors;
+  bool has_colors = false;
+  bool has_security = false;
+  std::string level = "default";
+  std::string key;
+  std::string urlpath;
+  bool has_checkout = false;
+  std::string checkout_html;
+  std::vector<Order> orders;
+};
+
+struct State {
+  std::map<std::string, MerchantState> merchants;
+};
+
+// The state as lines "KEY=VALUE": KEY is parts joined by "/", each part and
+// the value form-urlencoded. Parsing refuses lines it does not know.
+std::string SerializeState(const State& state);
+bool ParseState(std::string_view text, State& state, std::string& error);
+// Writes the file whole or not at all (a temporary file renamed over it),
+// readable by its owner only.
+bool SaveStateFile(const std::string& path, const State& state, std::string& error);
+// A missing file gives the empty state and true.
+bool LoadStateFile(const std::string& path, State& state, std::string& error);
+
+// A protected field value ("~" + base 64 of the RC4 text) deciphered with
+// `key`. A value without "~" is returned as it is; `was_protected` tells.
+std::string Decipher(const std::string& key, const std::string& value, bool* was_protected = nullptr);
+
+// The protection sum over the plain values of the protected purchase fields
+// present, as the 4-byte little-endian text the writer enciphers into zovkey.
+std::string ProtectionSum(const Fields& plain_fields);
+
+// The fault a test asks for.
+struct Fault {
+  enum class Kind { kNone, kDelay, kHang, kClose, kNotFound, kLarge };
+  Kind kind = Kind::kNone;
+  long value = 0;  // delay in milliseconds, or the body size in bytes
+};
+inline constexpr long kMaxFaultDelayMs = 600000;
+inline constexpr long kMaxLargeBody = 64L * 1024 * 1024;
+
+// "none", "delay:MS", "hang", "close", "404", "large:N". False for anything
+// else (and for values beyond the limits above).
+bool ParseFault(std::string_view text, Fault& fault);
+std::string FaultText(const Fault& fault);
+
+// An answer of the sandbox.
+struct Answer {
+  int status = 200;
+  std::string content_type = "text/html; charset=windows-1252";
+  std::string body;
+  bool state_changed = false;  // the caller should save the state
+};
+
+// The endpoints' logic. Not thread-safe: the wiring serialises the calls.
+class Sandbox {
+ public:
+  Sandbox(Accounts accounts, State state);
+
+  // The administration form post (merchant, password, zovaction, ...).
+  Answer Admin(const Fields& form);
+  // The administration page a browser opens (?m=<Encode64 account>&p=&f=).
+  Answer AdminPage(const Fields& query);
+  // A purchase, view-cart or checkout post.
+  Answer Order(const Fields& form);
+  // The order list of a merchant: a get-orders post (merchant) or the
+  // browser's query (m=<Encode64 account>).
+  Answer Retrieve(const Fields& form);
+
+  // The private key used for deciphering: the uploaded one, else the
+  // account's.
+  std::string KeyFor(const std::string& merchant) const;
+
+  const State& state() const { return state_; }
+
+ private:
+  Answer LoginRefused() const;
+  Answer UploadShipping(MerchantState& merchant, const Fields& form);
+  Answer UploadColors(MerchantState& merchant, const Fields& form);
+  Answer GetSecurity(const std::string& number) const;
+  Answer UploadSecurity(const std::string& number, MerchantState& merchant, const Fields& form);
+  Answer GetCheckoutForm(const MerchantState* merchant) const;
+  Answer UploadCheckoutForm(MerchantState& merchant, const Fields& form);
+  std::string OrdersPage(const std::string& merchant) const;
+
+  Accounts accounts_;
+  State state_;
+};
+
+// A small HTML page; `title` and `body_html` are put in as they are.
+std::string Page(const std::string& title, const std::string& body_html);
+
+}  // namespace quillcart::sandbox
