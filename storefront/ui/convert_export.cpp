@@ -1,0 +1,35 @@
+// ConvertHTML: the command frame around the page conversion.
+
+#include <cstring>
+#include <string>
+
+#include "services/library_state.h"
+#include "services/store.h"
+#include "services/ui/command_frame.h"
+#include "storefront/page_convert.h"
+#include "storefront/zovcust.h"
+
+using namespace quillcart;
+
+void ConvertHTML(char* html, char* editor) {
+  GuardExport("ConvertHTML", 0, [html, editor] {
+    if (!html || !editor) return 0;
+    if (!EnsureGui("ConvertHTML")) return 0;
+    if (!BeginCommand()) return 0;
+    if (CurrentAccountNumber().empty()) return 0;
+    SetDialogParentWindow(FindDreamweaverFloater());
+
+    // The caller's buffer holds kPageBufferSize bytes; a page without its
+    // NUL inside them is not read past the buffer.
+    const std::size_t length = strnlen(html, kPageBufferSize);
+    if (length == kPageBufferSize) return 0;
+    std::string page(html, length);
+
+    char folder[512] = {};
+    GetDllPath(folder);
+    if (ConvertPage(page, editor, folder, kPageBufferSize - 1) == ConvertOutcome::kConverted) {
+      std::memcpy(html, page.c_str(), page.size() + 1);
+    }
+    return 0;
+  });
+}

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "storefront/get_order_button.h"
+#include "storefront/purchase_button.h"
+#include "storefront/view_shop_button.h"
+#include "tests/storefront/button_fixture.h"
+
+namespace quillcart {
+namespace {
+
+using testing::ButtonTest;
+using testing::Hidden;
+
+std::string Skeleton(const std::string& action) {
+  return "<form method=\"POST\" action=\"" + action + "\">\n" +
+         "<input type=\"hidden\" value=\"Acme Widgets\" name=\"merchantname\">\n" +
+         "<input type=\"hidden\" value=\"1234\" name=\"merchant\">";
+}
+
+using StoreButtonTest = ButtonTest;
+
+TEST_F(StoreButtonTest, NewGetOrdersFormButton) {
+  GetOrderButton b;
+  b.caption = "Retrieve Orders";
+  std::string html = SkeletonForm("1234");
+  WriteGetOrderButton(b, html);
+  EXPECT_EQ(html, Skeleton(DefaultRetrieveEndpoint()) +
+                      "<input type=\"submit\" name=\"getorders\" value=\"Retrieve Orders\">" +
+                      Hidden("zovaction", "getorders") + "</form>");
+}
+
+TEST_F(StoreButtonTest, NewViewCartImageButtonAndBackToAFormButton) {
+  ViewShopButton b;
+  b.image = true;
+  b.caption = "http://img.example/cart.gif";
+  std::string html = SkeletonForm("1234");
+  WriteViewShopButton(b, html);
+  EXPECT_EQ(html, Skeleton(DefaultOrderEndpoint()) +
+                      "<input type=\"image\" name=\"openshopcart\" value=\"Add to Shopping Cart\" "
+                      "src=\"http://img.example/cart.gif\">" +
+                      Hidden("zovaction", "viewshopcart") + "</form>");
+  b.image = false;
+  b.caption = "View Shopping Cart";
+  WriteViewShopButton(b, html);
+  EXPECT_EQ(html, Skeleton(DefaultOrderEndpoint()) +
+                      "<input type=\"submit\" name=\"openshopcart\" value=\"View Shopping Cart\" "
+                      "src=\"http://img.example/cart.gif\"></form>");
+}
+
+TEST_F(StoreButtonTest, SizesSurviveAndZeroWritesNone) {
+  GetOrderButton b;
+  b.image = true;
+  b.caption = "orders.gif";
+  b.width = 120;
+  std::string html = SkeletonForm("1234");
+  WriteGetOrderButton(b, html);
+  EXPECT_EQ(html.find("height"), std::string::npos);
+  GetOrderButton read(html, "");
+  EXPECT_EQ(read.width, 120);
+  WriteGetOrderButton(read, html);
+  GetOrderButton again(html, "");
+  EXPECT_EQ(again.width, 120);
+  EXPECT_EQ(again.caption, "orders.gif");
+}
+
+struct StoreRoundTripCase {
+  const char* name;
+  bool image;
+  const char* caption;
+  int width;
+  int height;
+};
+
+class StoreButtonRoundTripTest : public ButtonTest,
+                                 public ::testing::WithParamInterface<StoreRoundTripCase> {};
+
+TEST_P(StoreButtonRoundTripTest, GetOrders) {
+  const StoreRoundTripCase& c = GetParam();
+  GetOrderButton b;
+  b.image = c.image;
+  b.caption = c.caption;
+  b.width = c.width;
+  b.height = c.height;
+  std::string html = SkeletonForm("1234");
+  WriteGetOrderButton(b, html);
+  GetOrderButton read(html, "http://host/x.htm");
+  EXPECT_EQ(read.image, b.image);
+  EXPECT_EQ(read.caption, b.caption);
+  EXPECT_EQ(read.width, b.width);
+  EXPECT_EQ(read.height, b.height);
+  EXPECT_EQ(read.page_location, "http://host/x.htm");
+}
+
+TEST_P(StoreButtonRoundTripTest, ViewCart) {
+  const StoreRoundTripCase& c = GetParam();
+  ViewShopButton b;
+  b.image = c.image;
+  b.caption = c.caption;
+  b.width = c.width;
+  b.height = c.height;
+  std::string html = SkeletonForm("1234");
+  WriteViewShopButton(b, html);
+  ViewShopButton read(html, "");
+  EXPECT_EQ(read.image, b.image);
+  EXPECT_EQ(read.caption, b.caption);
+  EXPECT_EQ(read.width, b.width);
+  EXPECT_EQ(read.height, b.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, StoreButtonRoundTripTest,
+    ::testing::Values(StoreRoundTripCase{"FormButton", false, "Show my cart", 0, 0},
+                      StoreRoundTripCase{"ImageWithSize", true, "img/cart.gif", 88, 31},
+                      StoreRoundTripCase{"ImageWithoutSize", true, "http://x.example/a.png", 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreButtonTest, ReaderIgnoresDigitsAndCapitals) {
+  GetOrderButton g("<form><input type=submit name=getorders2 value=\"Mine\"></form>", "");
+  EXPECT_EQ(g.caption, "Mine");
+  ViewShopButton v("<form><INPUT TYPE=IMAGE NAME=OPENSHOPCART SRC=c.gif HEIGHT=9></form>", "");
+  EXPECT_TRUE(v.image);
+  EXPECT_EQ(v.caption, "c.gif");
+  EXPECT_EQ(v.height, 9);
+}
+
+TEST_F(StoreButtonTest, NoFormShowsAMessage) {
+  prompts_.ExpectMessage("Didn't find Form");
+  ViewShopButton v("<input name=openshopcart value=x>", "");
+  EXPECT_EQ(v.caption, "");
+  EXPECT_EQ(prompts_.shown().at(0).caption, "Testing");
+}
+
+struct DirectoryCase {
+  const char* name;
+  const char* location;
+  const char* directory;
+};
+
+class PageDirectoryTest : public ::testing::TestWithParam<DirectoryCase> {};
+
+TEST_P(PageDirectoryTest, FromLocation) {
+  EXPECT_EQ(PageDirectory(GetParam().location), GetParam().directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, PageDirectoryTest,
+    ::testing::Values(DirectoryCase{"Empty", "", ""},
+                      DirectoryCase{"Unsaved", "file:///unsaved:/new_page_1.htm", ""},
+                      DirectoryCase{"MenuProgram", "c:\\", ""},
+                      DirectoryCase{"FileUrl", "file:///C|/web/shop/mugs.htm", "C|/web/shop/"},
+                      DirectoryCase{"Backslashes", "file:///C:\\web\\shop\\mugs.htm", "C:\\web\\shop\\"},
+                      DirectoryCase{"NoSeparator", "file:///page.htm", "page.htm"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ImageUrlTest, NeedsAScheme) {
+  EXPECT_TRUE(IsQualifiedImageUrl("HTTP://x/a.gif"));
+  EXPECT_TRUE(IsQualifiedImageUrl("see https://x"));
+  EXPECT_FALSE(IsQualifiedImageUrl("www.x.example/a.gif"));
+}
+
+}  // namespace
+}  // namespace quillcart
