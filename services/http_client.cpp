@@ -257,13 +257,12 @@ bool Attempt(const UrlParts& parts, const std::string& body, std::string& answer
     if (!running) break;
     int wait_ms = 1000;
     if (!transfer.headers_done) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            deadline - std::chrono::steady_clock::now())
-                            .count();
-      if (left <= 0) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= deadline) {
         timed_out = true;
         break;
       }
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
       wait_ms = static_cast<int>(std::min<long long>(left, wait_ms));
     }
     curl_multi_poll(multi.handle, nullptr, 0, wait_ms, nullptr);

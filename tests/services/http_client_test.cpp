@@ -244,6 +244,31 @@ TEST_F(HttpPostTest, QueryTravelsWithThePath) {
   EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET /a/admin.dll?m=MTIzNA--&p=&f=& HTTP/1.0");
 }
 
+TEST_F(HttpPostTest, HttpsInCapitalsSpeaksTlsOnPort443) {
+  RawHttpServer server("", {Behaviour::kCloseAtOnce});
+  ASSERT_TRUE(SetConnectRoute(":443:127.0.0.1:" + std::to_string(server.port())));
+  std::string answer;
+  EXPECT_FALSE(HttpPost("HTTPS://cart.quillcart.example/a/admin.dll", "a=1", answer, 5, 1));
+  ASSERT_EQ(server.requests().size(), 1u);
+  const std::string hello = server.requests()[0];
+  ASSERT_GE(hello.size(), 2u);
+  EXPECT_EQ(static_cast<unsigned char>(hello[0]), 0x16) << "a TLS handshake record";
+  EXPECT_EQ(hello[1], 0x03);
+  EXPECT_EQ(Log(), "Tue Mar 06 12:30:07 PM\tError - HttpSendRequest (12002-c)\n");
+}
+
+TEST_F(HttpPostTest, ProxyComesFromTheEnvironment) {
+  RawHttpServer proxy(RawHttpServer::Response("200 OK", "via proxy"));
+  ::setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(proxy.port())).c_str(), 1);
+  std::string answer;
+  const bool done = HttpPost(kAdminUrl, "a=1", answer, 5, 1);
+  ::unsetenv("http_proxy");
+  EXPECT_TRUE(done);
+  EXPECT_EQ(answer, "via proxy");
+  const std::string request = proxy.requests().at(0);
+  EXPECT_EQ(request.substr(0, request.find("\r\n")), "POST http://cart.quillcart.example/a/admin.dll HTTP/1.0");
+}
+
 TEST_F(HttpPostTest, PortWrittenInTheUrlIsPartOfTheHostAndFails) {
   RawHttpServer server(RawHttpServer::Response("200 OK", "should not be reached"));
   std::string answer;

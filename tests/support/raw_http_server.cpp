@@ -82,6 +82,8 @@ std::string RawHttpServer::ReadRequest(int fd) {
       }
     }
     if (wanted != std::string::npos && data.size() >= wanted) break;
+    // A TLS handshake never becomes an HTTP head; its first bytes suffice.
+    if (!data.empty() && static_cast<unsigned char>(data[0]) == 0x16) break;
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, kPollMs) <= 0) continue;
     char buffer[65536];

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 
@@ -61,12 +62,12 @@ std::string Query(const httplib::Request& req) {
   return mark == std::string::npos ? std::string() : req.target.substr(mark + 1);
 }
 
-// Shuts the connection a request came on, so its client gets no answer at
-// all: the server library does not hand its socket to the handler, so it is
-// found among the process's sockets by its two ends.
-void ShutdownConnection(const httplib::Request& req) {
+// The socket a request came on, or -1: the server library does not hand it
+// to the handler, so it is found among the process's sockets by its two ends.
+int ConnectionOf(const httplib::Request& req) {
   DIR* folder = ::opendir("/proc/self/fd");
-  if (!folder) return;
+  if (!folder) return -1;
+  int found = -1;
   while (dirent* entry = ::readdir(folder)) {
     const int fd = std::atoi(entry->d_name);
     if (fd <= 2) continue;
@@ -81,10 +82,34 @@ void ShutdownConnection(const httplib::Request& req) {
     ::inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
     if (ntohs(peer.sin_port) == req.remote_port && req.remote_addr == address &&
         ntohs(local.sin_port) == req.local_port) {
-      ::shutdown(fd, SHUT_RDWR);
+      found = fd;
+      break;
     }
   }
   ::closedir(folder);
+  return found;
+}
+
+// Shuts the connection a request came on, so its client gets no answer.
+void ShutdownConnection(const httplib::Request& req) {
+  const int fd = ConnectionOf(req);
+  if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+}
+
+// Holds a request unanswered until its client goes, the sandbox stops or the
+// longest delay has passed, then shuts the connection.
+void Hang(Service& service, const httplib::Request& req) {
+  const int fd = ConnectionOf(req);
+  const auto until = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(quillcart::sandbox::kMaxFaultDelayMs);
+  std::unique_lock<std::mutex> lock(service.stop_mutex);
+  while (!service.stopping && std::chrono::steady_clock::now() < until) {
+    service.stop_signal.wait_for(lock, std::chrono::milliseconds(100));
+    if (fd < 0) continue;
+    pollfd p{fd, POLLRDHUP, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) break;
+  }
+  if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }
 
 // Plays the fault in force; true when it has dealt with the request.
@@ -103,13 +128,9 @@ bool PlayFault(Service& service, const httplib::Request& req, httplib::Response&
                                    [&] { return service.stopping.load(); });
       return false;
     }
-    case Fault::Kind::kHang: {
-      std::unique_lock<std::mutex> lock(service.stop_mutex);
-      service.stop_signal.wait_for(lock, std::chrono::milliseconds(quillcart::sandbox::kMaxFaultDelayMs),
-                                   [&] { return service.stopping.load(); });
-      ShutdownConnection(req);
+    case Fault::Kind::kHang:
+      Hang(service, req);
       return true;
-    }
     case Fault::Kind::kClose:
       ShutdownConnection(req);
       return true;

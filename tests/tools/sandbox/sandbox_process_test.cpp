@@ -178,6 +178,11 @@ TEST_F(SandboxProcessTest, OrderEndpointDeciphersAndRetrievalListsTheOrder) {
   ASSERT_TRUE(HttpPost("http://cart.quillcart.example/g/getorders.dll",
                        "merchantname=Acme&merchant=1234&getorders=Retrieve+Orders&zovaction=getorders", answer, 5, 1));
   EXPECT_THAT(answer, HasSubstr("<td>sku</td><td>B1</td>"));
+
+  answer = Get("/a/admin.dll?m=" + Encode64("1234") + "&p=&f=&");
+  EXPECT_THAT(answer, HasSubstr("Account 1234"));
+  EXPECT_THAT(answer, HasSubstr("Orders: 1"));
+  EXPECT_THAT(answer, Not(HasSubstr("PrivKey")));
 }
 
 TEST_F(SandboxProcessTest, ErrorPageFaultIsASuccessfulCall) {
