@@ -406,5 +406,33 @@ TEST_F(SandboxTest, AdminPageShowsTheAccountWithoutSecrets) {
   EXPECT_EQ(sandbox_.AdminPage({{"m", Encode64("9999")}}).status, 404);
 }
 
+TEST_F(SandboxTest, HostileInputGetsAnAnswerNeverACrash) {
+  sandbox_ = Sandbox(MakeAccounts("PrivKey"), State());
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  const std::string alphabet = std::string("=&%+~/\n\r\0<>\"'", 14) + "abcmerchant1234zovactionpassword";
+  for (int round = 0; round < 500; ++round) {
+    std::string text;
+    const std::size_t length = next() % 200;
+    for (std::size_t i = 0; i < length; ++i) {
+      text += (next() % 4 == 0) ? static_cast<char>(next() & 0xFF) : alphabet[next() % alphabet.size()];
+    }
+    Fields form = ParseForm(text);
+    State state;
+    std::string error;
+    ParseState(text, state, error);
+    form.emplace_back("merchant", kMerchant);
+    EXPECT_FALSE(sandbox_.Order(form).body.empty());
+    form.emplace_back("password", kPassword);
+    form.emplace_back("zovaction", round % 2 ? "uploadsecurity" : "uploadcolors");
+    sandbox_.Admin(form);
+    sandbox_.Retrieve(form);
+    sandbox_.AdminPage(form);
+  }
+  State reread;
+  std::string error;
+  EXPECT_TRUE(ParseState(SerializeState(sandbox_.state()), reread, error)) << error;
+}
+
 }  // namespace
 }  // namespace quillcart::sandbox
