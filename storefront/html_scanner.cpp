@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "services/text_ops.h"
+#include "storefront/text_search.h"
 
 namespace quillcart {
 namespace {
@@ -256,18 +257,17 @@ std::string StripCharacters(const std::string& text, const std::string& set) {
 std::string ReplaceAllIgnoreCase(const std::string& text, const std::string& old_text,
                                  const std::string& new_text) {
   if (old_text.empty()) return text;
-  const std::string folded = FoldCase(text);
-  const std::string pattern = FoldCase(old_text);
-  std::string out;
-  std::size_t from = 0;
-  std::size_t hit = folded.find(pattern);
+  const FoldedPattern pattern(old_text);
+  std::size_t hit = pattern.Find(text.data(), text.size(), 0);
   if (hit == std::string::npos) return text;
+  std::string out;
   out.reserve(text.size());
+  std::size_t from = 0;
   while (hit != std::string::npos) {
     out.append(text, from, hit - from);
     out.append(new_text);
     from = hit + pattern.size();
-    hit = folded.find(pattern, from);
+    hit = pattern.Find(text.data(), text.size(), from);
   }
   out.append(text, from, std::string::npos);
   return out;

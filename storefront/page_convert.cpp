@@ -10,24 +10,14 @@
 #include "services/prompts.h"
 #include "services/text_ops.h"
 #include "storefront/html_scanner.h"
+#include "storefront/text_search.h"
 
 namespace quillcart {
 namespace {
 
 constexpr std::size_t kNpos = std::string::npos;
 
-const std::array<unsigned char, 256>& FoldTable() {
-  static const std::array<unsigned char, 256> table = [] {
-    std::array<unsigned char, 256> t{};
-    for (int c = 0; c < 256; ++c) {
-      t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(FoldCase(static_cast<char>(c)));
-    }
-    return t;
-  }();
-  return table;
-}
-
-inline unsigned char Fold(char c) { return FoldTable()[static_cast<unsigned char>(c)]; }
+inline unsigned char Fold(char c) { return FoldByte(c); }
 
 // A page being edited: the text with a movable gap, so that the many small
 // insertions and deletions of one conversion, which move forward through
@@ -67,28 +57,29 @@ class GapText {
     gap_end_ += to - from;
   }
 
-  // The first occurrence of `folded` (already case-folded) starting in
-  // [from, limit); kNpos when there is none.
-  std::size_t Find(const std::string& folded, std::size_t from, std::size_t limit = kNpos) const {
+  // The first occurrence of `pattern` starting in [from, limit); kNpos
+  // when there is none.
+  std::size_t Find(const FoldedPattern& pattern, std::size_t from, std::size_t limit = kNpos) const {
     const std::size_t n = size();
-    if (folded.empty() || folded.size() > n) return kNpos;
-    const std::size_t last_start = n - folded.size();
-    const std::size_t end = std::min(limit, last_start + 1);
-    const unsigned char first = static_cast<unsigned char>(folded[0]);
-    std::size_t i = from;
-    // Before the gap, where a match may straddle it.
-    for (; i < end && i < gap_start_; ++i) {
-      if (Fold(at(i)) == first && MatchesAt(folded, i)) return i;
+    const std::size_t m = pattern.size();
+    if (m == 0 || m > n) return kNpos;
+    const std::size_t end = std::min(limit, n - m + 1);
+    if (from >= end) return kNpos;
+    // Wholly before the gap.
+    if (from + m <= gap_start_) {
+      const std::size_t before_end = std::min(end, gap_start_ - m + 1);
+      std::size_t hit = pattern.Find(buffer_.data(), gap_start_, from, before_end);
+      if (hit != kNpos) return hit;
+      from = before_end;
     }
+    // Straddling the gap.
+    for (; from < end && from < gap_start_; ++from) {
+      if (MatchesAt(pattern.text(), from)) return from;
+    }
+    if (from >= end) return kNpos;
     // After the gap the text is contiguous.
     const char* base = buffer_.data() + (gap_end_ - gap_start_);
-    for (; i < end; ++i) {
-      if (Fold(base[i]) != first) continue;
-      std::size_t k = 1;
-      while (k < folded.size() && Fold(base[i + k]) == static_cast<unsigned char>(folded[k])) ++k;
-      if (k == folded.size()) return i;
-    }
-    return kNpos;
+    return pattern.Find(base, n, from, end);
   }
 
   // The last occurrence of `c` before position `before`; kNpos when none.
@@ -167,7 +158,8 @@ Candidates AfterErase(Candidates c, std::size_t from, std::size_t to, std::size_
 
 void RemoveQuotedTagsIn(GapText& text, const std::string& name) {
   const std::string folded = FoldCase(name);
-  const std::string patterns[2] = {"\"" + folded + "\"", "'" + folded + "'"};
+  const FoldedPattern patterns[2] = {FoldedPattern("\"" + folded + "\""),
+                                     FoldedPattern("'" + folded + "'")};
   const std::size_t length = patterns[0].size();
   Candidates candidates[2] = {{0, text.size()}, {0, text.size()}};
   for (;;) {
@@ -194,11 +186,12 @@ void RemoveQuotedTagsIn(GapText& text, const std::string& name) {
 }
 
 // 0-based: the form around the first `key` at or after `start`; [from, to).
-bool FindEnclosingFormIn(const GapText& text, const std::string& folded_key, std::size_t start,
+bool FindEnclosingFormIn(const GapText& text, const FoldedPattern& key, std::size_t start,
                          std::size_t& from, std::size_t& to) {
   static const std::string kForm = "form";
+  static const FoldedPattern kFormPattern(kForm);
   if (start >= text.size()) return false;
-  const std::size_t m = text.Find(folded_key, start);
+  const std::size_t m = text.Find(key, start);
   if (m == kNpos) return false;
   // The nearest "form" whose last letter stands at or before the key.
   std::size_t back = kNpos;
@@ -211,7 +204,7 @@ bool FindEnclosingFormIn(const GapText& text, const std::string& folded_key, std
     }
   }
   if (back == kNpos) return false;
-  const std::size_t forward = text.Find(kForm, m);
+  const std::size_t forward = text.Find(kFormPattern, m);
   if (forward == kNpos) return false;
   const std::size_t open = text.ReverseFindChar('<', back + 1);
   if (open == kNpos) return false;
@@ -236,7 +229,7 @@ constexpr ButtonKind kKinds[] = {
 
 void WrapButtonsIn(GapText& text, const std::string (&opening)[3], const std::string (&closing)[3]) {
   for (int k = 0; k < 3; ++k) {
-    const std::string key = FoldCase(kKinds[k].key);
+    const FoldedPattern key(kKinds[k].key);
     std::size_t pos = 0;
     std::size_t from = 0, to = 0;
     while (FindEnclosingFormIn(text, key, pos, from, to)) {
@@ -273,7 +266,7 @@ bool FindEnclosingForm(const std::string& text, const std::string& key, int star
   if (start < 1) start = 1;
   GapText gap(text);
   std::size_t from = 0, to = 0;
-  if (!FindEnclosingFormIn(gap, FoldCase(key), static_cast<std::size_t>(start - 1), from, to)) {
+  if (!FindEnclosingFormIn(gap, FoldedPattern(key), static_cast<std::size_t>(start - 1), from, to)) {
     return false;
   }
   form_start = static_cast<int>(from) + 1;
