@@ -2,11 +2,16 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <random>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "services/text_ops.h"
@@ -25,7 +30,27 @@ constexpr const char* kSchema =
     " name BLOB NOT NULL, data BLOB NOT NULL,"
     " PRIMARY KEY(root, path_fold, name_fold));";
 
-constexpr int kBusyTimeoutMs = 10000;
+constexpr auto kBusyTimeout = std::chrono::seconds(10);
+
+// Waiting for another process's lock. SQLite's own handler backs off to
+// 100 ms sleeps, so a writer that has waited long polls rarely and keeps
+// losing to newcomers; with many writers it starves past the timeout. Short
+// random sleeps give every waiter the same chance on each release.
+struct BusyWait {
+  std::chrono::steady_clock::time_point since;
+  std::minstd_rand random{static_cast<unsigned>(getpid()) ^
+                          static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())};
+
+  static int Handler(void* arg, int attempts) {
+    auto* wait = static_cast<BusyWait*>(arg);
+    auto now = std::chrono::steady_clock::now();
+    if (attempts == 0) wait->since = now;
+    if (now - wait->since >= kBusyTimeout) return 0;
+    std::uniform_int_distribution<int> micros(200, 2000);
+    std::this_thread::sleep_for(std::chrono::microseconds(micros(wait->random)));
+    return 1;
+  }
+};
 
 // One message per store file and process: every call opens the file anew,
 // and a broken file would otherwise be reported on every read.
@@ -53,7 +78,7 @@ class Connection {
       Fail(db_ ? sqlite3_errmsg(db_) : "out of memory");
       return;
     }
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_handler(db_, &BusyWait::Handler, &busy_);
     if (!Prepare()) return;
     ok_ = true;
   }
@@ -101,6 +126,7 @@ class Connection {
   std::string path_;
   sqlite3* db_ = nullptr;
   bool ok_ = false;
+  BusyWait busy_;
 };
 
 class Statement {

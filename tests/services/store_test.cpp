@@ -360,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(Places, BrokenStoreTest,
 class StoreConcurrencyTest : public StoreTest {};
 
 TEST_F(StoreConcurrencyTest, ProcessesWritingAtOnceLoseNothing) {
-  constexpr int kProcesses = 8;
+  constexpr int kProcesses = 16;
   constexpr int kValuesEach = 40;
   const std::string key = std::string(kProductKeyPath) + "\\Shared";
 
