@@ -9,8 +9,9 @@
  * allocates crosses this boundary and no exception leaves an export.
  *
  * Exports that show a dialog need a display: without one (no DISPLAY,
- * WAYLAND_DISPLAY or QT_QPA_PLATFORM) they print one line on standard error
- * and return false (or 0); they never abort the host process.
+ * WAYLAND_DISPLAY or QT_QPA_PLATFORM, or a local X display that cannot be
+ * reached) they print one line on standard error and return false (or 0);
+ * they never abort the host process.
  */
 
 #include <stdbool.h>

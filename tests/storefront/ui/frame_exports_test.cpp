@@ -212,7 +212,9 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
-CallResult CallWithoutDisplay(const std::string& folder, const std::vector<std::string>& args) {
+// `display`, when not null, becomes DISPLAY.
+CallResult CallWithoutDisplay(const std::string& folder, const std::vector<std::string>& args,
+                              const char* display = nullptr) {
   std::vector<std::string> env_texts;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
@@ -221,6 +223,7 @@ CallResult CallWithoutDisplay(const std::string& folder, const std::vector<std::
       continue;
     env_texts.push_back(entry);
   }
+  if (display) env_texts.push_back(std::string("DISPLAY=") + display);
   std::vector<char*> envp;
   for (std::string& entry : env_texts) envp.push_back(entry.data());
   envp.push_back(nullptr);
@@ -259,8 +262,14 @@ struct NoDisplayCase {
   bool tutorial_done;
   bool expected_ok;
   std::string expected_out;
-  bool prints_display_line;
+  std::string error_line;  // empty: nothing on standard error
+  const char* display = nullptr;
 };
+
+std::string NoDisplayLine(const char* export_name) {
+  return std::string("zovcust: ") + export_name +
+         " needs a display: set DISPLAY or WAYLAND_DISPLAY (or QT_QPA_PLATFORM=offscreen)\n";
+}
 
 class NoDisplayTest : public testing::StoreTest, public ::testing::WithParamInterface<NoDisplayCase> {};
 
@@ -268,26 +277,23 @@ TEST_P(NoDisplayTest, ExportEndsNormally) {
   const NoDisplayCase& c = GetParam();
   UseAccount("1234");
   if (c.tutorial_done) MarkTutorialDone();
-  CallResult call = CallWithoutDisplay(store_.folder(), {c.export_name});
+  CallResult call = CallWithoutDisplay(store_.folder(), {c.export_name}, c.display);
   ASSERT_TRUE(call.exited) << "zovcall did not exit normally; stderr: " << call.err;
   EXPECT_EQ(call.status, c.expected_ok ? 0 : 1);
   EXPECT_EQ(call.out, c.expected_out);
-  if (c.prints_display_line) {
-    EXPECT_EQ(call.err, std::string("zovcust: ") + c.export_name +
-                            " needs a display: set DISPLAY or WAYLAND_DISPLAY (or QT_QPA_PLATFORM=offscreen)\n");
-  } else {
-    EXPECT_EQ(call.err, "");
-  }
+  EXPECT_EQ(call.err, c.error_line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Exports, NoDisplayTest,
     ::testing::Values(
-        NoDisplayCase{"AboutDialog", "ShowAbout", true, false, "false\n", true},
-        NoDisplayCase{"TutorialOfferPending", "ShowOrders", false, false, "false\n\n", true},
+        NoDisplayCase{"AboutDialog", "ShowAbout", true, false, "false\n", NoDisplayLine("ShowAbout")},
+        NoDisplayCase{"TutorialOfferPending", "ShowOrders", false, false, "false\n\n", NoDisplayLine("ShowOrders")},
         NoDisplayCase{"NoDialogNeeded", "ShowOrders", true, true,
-                      "true\n" + DefaultRetrieveEndpoint() + "?m=MTIzNA--&p=&f=getorders&\n", false},
-        NoDisplayCase{"FolderOfTheLibrary", "GetDllPath", false, true, "true\n" + kLibraryFolder + "\n", false}),
+                      "true\n" + DefaultRetrieveEndpoint() + "?m=MTIzNA--&p=&f=getorders&\n", ""},
+        NoDisplayCase{"FolderOfTheLibrary", "GetDllPath", false, true, "true\n" + kLibraryFolder + "\n", ""},
+        NoDisplayCase{"LocalDisplayGone", "ShowAbout", true, false, "false\n",
+                      "zovcust: ShowAbout needs a display: the display :987 cannot be reached\n", ":987"}),
     [](const ::testing::TestParamInfo<NoDisplayCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
