@@ -1,5 +1,6 @@
 #include "services/shell.h"
 
+#include <dlfcn.h>
 #include <link.h>
 #include <unistd.h>
 
@@ -60,7 +61,14 @@ std::string ProgramFolder() { return FolderOf(ProgramPath()); }
 
 std::string ModulePath(const std::string& module_name) {
   ModuleSearch search{&module_name, {}};
-  dl_iterate_phdr(&VisitModule, &search);
+  // The module holding this code comes first: a host may have loaded
+  // another copy under the same name, and the library asks about itself.
+  Dl_info own{};
+  if (dladdr(reinterpret_cast<void*>(&ModulePath), &own) && own.dli_fname && std::strchr(own.dli_fname, '/')) {
+    std::string own_path = own.dli_fname;
+    if (NamesModule(own_path.substr(own_path.rfind('/') + 1), module_name)) search.path = own_path;
+  }
+  if (search.path.empty()) dl_iterate_phdr(&VisitModule, &search);
   std::string path = search.path;
   // A module opened by a relative path is reported as given; anchor it.
   if (!path.empty() && path[0] != '/' && path.find('/') != std::string::npos) {

@@ -2,7 +2,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -182,21 +181,6 @@ TEST(LibraryFile, CarriesTheVersionRecord) {
   EXPECT_EQ(info.legal_copyright, QUILLCART_COPYRIGHT);
 }
 
-TEST(LibraryFile, GetDllPathNamesTheFolderTheLibraryWasLoadedFrom) {
-  // A copy in a folder of its own, loaded the way a host loads it.
-  testing::TempStore folder;
-  std::string copy = folder.folder() + "/libzovcust.so";
-  std::filesystem::copy_file(kLibraryPath, copy);
-  void* library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(library, nullptr) << dlerror();
-  auto get_dll_path = reinterpret_cast<void (*)(char*)>(dlsym(library, "GetDllPath"));
-  ASSERT_NE(get_dll_path, nullptr);
-  std::vector<char> dir(512, 'x');
-  get_dll_path(dir.data());
-  EXPECT_STREQ(dir.data(), (folder.folder() + "/").c_str());
-  // Left loaded: the library lives as long as its host process.
-}
-
 // Runs build/bin/zovcall with `args`, the test's store, and no display.
 struct CallResult {
   bool exited = false;
@@ -212,9 +196,9 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
-// `display`, when not null, becomes DISPLAY.
+// `display`, when not null, becomes DISPLAY; `extra_env` entries are added.
 CallResult CallWithoutDisplay(const std::string& folder, const std::vector<std::string>& args,
-                              const char* display = nullptr) {
+                              const char* display = nullptr, const std::vector<std::string>& extra_env = {}) {
   std::vector<std::string> env_texts;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
@@ -224,6 +208,7 @@ CallResult CallWithoutDisplay(const std::string& folder, const std::vector<std::
     env_texts.push_back(entry);
   }
   if (display) env_texts.push_back(std::string("DISPLAY=") + display);
+  env_texts.insert(env_texts.end(), extra_env.begin(), extra_env.end());
   std::vector<char*> envp;
   for (std::string& entry : env_texts) envp.push_back(entry.data());
   envp.push_back(nullptr);
@@ -269,6 +254,31 @@ struct NoDisplayCase {
 std::string NoDisplayLine(const char* export_name) {
   return std::string("zovcust: ") + export_name +
          " needs a display: set DISPLAY or WAYLAND_DISPLAY (or QT_QPA_PLATFORM=offscreen)\n";
+}
+
+// A copy of the library in `folder`, which zovcall then loads in place of
+// the built one (its search path comes before the built-in one).
+std::string LibraryCopyIn(const std::string& folder) {
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(kLibraryPath, folder + "/libzovcust.so");
+  return "LD_LIBRARY_PATH=" + folder;
+}
+
+TEST(LibraryFile, GetDllPathNamesTheFolderTheLibraryWasLoadedFrom) {
+  testing::TempStore store;
+  std::string folder = store.folder() + "/Quillcart Files";
+  CallResult call = CallWithoutDisplay(store.folder(), {"GetDllPath"}, nullptr, {LibraryCopyIn(folder)});
+  ASSERT_TRUE(call.exited);
+  EXPECT_EQ(call.out, "true\n" + folder + "/\n");
+}
+
+TEST(LibraryFile, GetDllPathGivesEmptyTextForAFolderLongerThanTheBuffer) {
+  testing::TempStore store;
+  std::string folder = store.folder();
+  while (folder.size() < 600) folder += "/" + std::string(100, 'd');
+  CallResult call = CallWithoutDisplay(store.folder(), {"GetDllPath"}, nullptr, {LibraryCopyIn(folder)});
+  ASSERT_TRUE(call.exited);
+  EXPECT_EQ(call.out, "true\n\n");
 }
 
 class NoDisplayTest : public testing::StoreTest, public ::testing::WithParamInterface<NoDisplayCase> {};
