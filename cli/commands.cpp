@@ -77,7 +77,12 @@ void AddAccountCommands(CLI::App& app) {
   });
 
   account->add_subcommand("show", "Show the current merchant account")->callback([] {
-    std::string current = CurrentAccountNumber();
+    std::string current;
+    long status = ReadRegistryText(kMachineRoot, kProductKeyPath, "CurrentSerial", current);
+    if (status != kStatusOk && status != kStatusNotFound) {
+      g_exit_code = Fail(kExitStoreFailed, "the store cannot be read (status " + std::to_string(status) + ")");
+      return;
+    }
     if (current.empty()) {
       g_exit_code = Fail(kExitStoreFailed, "no merchant account is set; use: quillcart account set NUMBER NAME");
       return;

@@ -194,13 +194,15 @@ TEST_F(CliTest, BrokenStoreFailsWithOneLine) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"store", "get", kProductKeyPath, "CurrentSerial"},
         std::vector<std::string>{"store", "set", kProductKeyPath, "CurrentSerial", "1"},
-        std::vector<std::string>{"account", "set", "1234", "Acme"}}) {
+        std::vector<std::string>{"account", "set", "1234", "Acme"},
+        std::vector<std::string>{"account", "show"}}) {
     SCOPED_TRACE(args[0] + " " + args[1]);
     CliRun run = Quillcart(args);
     EXPECT_EQ(run.code, kStoreFailed);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
     EXPECT_NE(run.err.find(broken), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("no merchant account"), std::string::npos) << "the store's fault, not the merchant's";
   }
 }
 
