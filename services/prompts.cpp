@@ -46,6 +46,8 @@ Prompter* SetPrompts(Prompter* prompter) {
   return previous;
 }
 
+bool HeadlessPromptsInForce() { return g_current == &g_headless; }
+
 void ShowMessage(const std::string& caption, const std::string& text, PromptIcon icon) {
   Prompts().Message({caption, text, PromptButtons::kOk, icon, MessageOwnerWindow()});
 }

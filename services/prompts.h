@@ -81,6 +81,9 @@ Prompter& Prompts();
 // that was in force. The caller keeps ownership.
 Prompter* SetPrompts(Prompter* prompter);
 
+// True while the headless prompter is the one in force.
+bool HeadlessPromptsInForce();
+
 // Shorthands for the common message box: OK button, owned by
 // MessageOwnerWindow.
 void ShowMessage(const std::string& caption, const std::string& text,

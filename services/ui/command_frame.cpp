@@ -71,7 +71,12 @@ ExportNameScope::~ExportNameScope() { g_export_name = previous_; }
 
 bool EnsureGui(const char* export_name) {
   const char* name = export_name ? export_name : CurrentExportName();
-  if (qobject_cast<QApplication*>(QCoreApplication::instance())) return true;
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    // A host with widgets of its own (the toolbar) gets real prompts too,
+    // unless something else, such as a test, installed its own.
+    if (HeadlessPromptsInForce()) SetPrompts(&QtPrompts());
+    return true;
+  }
   if (QCoreApplication::instance()) {
     std::fprintf(stderr, "zovcust: %s cannot show its dialog: the host runs Qt without widgets\n", name);
     return false;
