@@ -320,7 +320,8 @@ TEST_F(HttpPostTest, ServerThatNeverAnswersCostsThreeTimedOutAttempts) {
                   "post=merchant=1234&password=********&zovaction=getsecurity&)\n"),
             2);
   EXPECT_THAT(log, Not(HasSubstr("Sesame")));
-  EXPECT_GE(spent, std::chrono::seconds(3));
+  // Each attempt waits out its limit; curl's timers may fire a hair early.
+  EXPECT_GE(spent, std::chrono::milliseconds(2900));
   EXPECT_LT(spent, std::chrono::seconds(20));
 }
 
