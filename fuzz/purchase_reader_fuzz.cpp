@@ -1,0 +1,80 @@
+// The purchase button reader, the element-editing operations and the
+// Dreamweaver lookups on any bytes, with and without a stored key: none may
+// fail, write outside its text or loop.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "services/encodings.h"
+#include "services/prompts.h"
+#include "services/store.h"
+#include "storefront/get_order_button.h"
+#include "storefront/purchase_button.h"
+#include "storefront/view_shop_button.h"
+#include "storefront/zovcust.h"
+
+namespace {
+
+class SilentPrompter final : public quillcart::Prompter {
+ public:
+  quillcart::PromptAnswer Message(const quillcart::MessageRequest&) override {
+    return quillcart::PromptAnswer::kOk;
+  }
+  std::string Input(const quillcart::InputRequest& r) override { return r.default_text; }
+  bool AskPassword(quillcart::WindowHandle, std::string&) override { return false; }
+  bool ChooseColor(quillcart::WindowHandle, std::uint32_t&) override { return false; }
+  bool ChooseFile(const quillcart::FileRequest&, std::string&) override { return false; }
+  void OpenBrowser(const std::string&) override {}
+  void SetBusy(bool) override {}
+  void Beep() override {}
+};
+
+SilentPrompter g_silent;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char folder[] = "/tmp/quillcart-fuzz-XXXXXX";
+  if (mkdtemp(folder)) setenv("QUILLCART_STORE", (std::string(folder) + "/store.db").c_str(), 1);
+  quillcart::WriteProductValue("CurrentSerial", "1234");
+  quillcart::WriteAccountValue("EncryptionKey", quillcart::EncodeStoredKey("fuzz key"));
+  quillcart::SetPrompts(&g_silent);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace quillcart;
+  const std::string html(reinterpret_cast<const char*>(data), size);
+
+  PurchaseButton button(html, "c:\\");
+  if (button.option_count < 0 || button.option_count > kMaxOptions) std::abort();
+  GetOrderButton orders(html, "");
+  ViewShopButton cart(html, "");
+
+  std::string edited = html;
+  SetTagValue(edited, "price", "$1");
+  SetTagAttribute(edited, "additem", "type", "image");
+  SetTagAttribute(edited, "post", "action", "http://x/o/order.dll");
+  RemoveTag(edited, "quantity");
+  RemoveNamedTable(edited, "optiontable\"");
+  RemoveNamedTable(edited, "personaltable\"");
+  SweepOptionElements(edited);
+  std::string copy = html;
+  BlankComments(copy);
+  if (copy.size() != html.size()) std::abort();
+  LocateTag(copy, "additem");
+
+  // The exports copy whole values; a buffer as long as the text holds any.
+  std::string text = html.substr(0, html.find('\0'));
+  std::vector<char> out(text.size() + 1);
+  char name[] = "price";
+  FindHTMLValue(text.data(), name, out.data());
+  FindHTMLButton(text.data(), out.data());
+  return 0;
+}
