@@ -322,29 +322,36 @@ void SweepOptionElements(std::string& html) {
   static const std::string kMarker = "zov_prodoptions";
   std::string copy = WorkingCopy(html);
   std::size_t first = kNpos, last = 0;  // smallest start, largest end (inclusive)
+  // Overwriting only ever removes "<", ">" and "/select" from the copy, so
+  // what one search did not find, no later search finds: remember it.
+  std::size_t no_open_below = 0;  // no "<" stands before this position
+  bool no_end_select = false;
   std::size_t at = copy.find(kMarker);
   while (at != kNpos) {
-    std::size_t open = 0, close = 0;
-    bool element = false;
-    open = at == 0 ? kNpos : copy.rfind('<', at - 1);
-    if (open != kNpos) {
-      close = copy.find('>', at);
-      element = close != kNpos;
+    std::size_t open = kNpos;
+    for (std::size_t i = at; i > no_open_below; --i) {
+      if (copy[i - 1] == '<') {
+        open = i - 1;
+        break;
+      }
     }
-    if (!element) {
+    if (open == kNpos) {
       // Not inside a tag: leave it and look further.
+      no_open_below = at;
       at = copy.find(kMarker, at + kMarker.size());
       continue;
     }
+    const std::size_t close = copy.find('>', at);
+    if (close == kNpos) break;  // no element can end after here
     std::size_t through = close;
     std::string_view tag(copy.data() + open, close - open + 1);
-    if (tag.find("select") != std::string_view::npos) {
+    if (!no_end_select && tag.find("select") != std::string_view::npos) {
       std::size_t end_select = copy.find("/select", close + 1);
-      if (end_select != kNpos) {
-        std::size_t select_close = copy.find('>', end_select);
-        if (select_close != kNpos) {
-          through = SkipLineBreaks(copy, select_close + 1) - 1;
-        }
+      std::size_t select_close = end_select == kNpos ? kNpos : copy.find('>', end_select);
+      if (select_close != kNpos) {
+        through = SkipLineBreaks(copy, select_close + 1) - 1;
+      } else {
+        no_end_select = true;
       }
     }
     for (std::size_t i = open; i <= through; ++i) copy[i] = '0';
@@ -562,6 +569,16 @@ namespace {
 
 double FieldNumber(const std::string& text) { return TextToFloat(text); }
 
+// Tag t's name equals `lower` (lower case), letter case ignored.
+bool IsTagNamed(const oxmHTML& scanner, int t, std::string_view lower) {
+  const TagRecord* tag = scanner.Tag(t);
+  if (!tag || tag->name.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    if (FoldCase(tag->name[i]) != lower[i]) return false;
+  }
+  return true;
+}
+
 void ReadOption(PurchaseButton& b, const std::string& group, const std::string& value,
                 const std::string& key) {
   if (b.option_count >= kMaxOptions) return;
@@ -627,10 +644,11 @@ void ReadPurchaseSteps(PurchaseButton& b, const std::string& html) {
       b.quantity_box = true;
     } else if (name.compare(0, 15, "zov_prodoptions") == 0) {
       const std::string group = scanner.AttributeValue(t, "rname");
-      if (FoldCase(scanner.TagName(t)) == "select") {
+      if (IsTagNamed(scanner, t, "select")) {
         b.option_style = kOptionDropDown;
-        for (int c = scanner.NextDescendant(t, t); c != -1; c = scanner.NextDescendant(t, c)) {
-          if (FoldCase(scanner.TagName(c)) == "option") ReadOption(b, group, value_of(c), key);
+        for (int c = scanner.NextDescendant(t, t); c != -1 && b.option_count < kMaxOptions;
+             c = scanner.NextDescendant(t, c)) {
+          if (IsTagNamed(scanner, c, "option")) ReadOption(b, group, value_of(c), key);
         }
       } else {
         b.option_style = kOptionRadio;
