@@ -1,0 +1,91 @@
+#include "services/jpeg_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace quillcart {
+namespace {
+
+// A small picture, encoded here so the test does not depend on data files.
+std::vector<std::uint8_t> EncodeJpeg(int width, int height, bool grey) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = grey ? 1 : 3;
+  info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(static_cast<std::size_t>(width) * info.input_components, 200);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW p = row.data();
+    jpeg_write_scanlines(&info, &p, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::vector<std::uint8_t> bytes(buffer, buffer + size);
+  std::free(buffer);
+  return bytes;
+}
+
+TEST(JpegImage, DecodesColourAndGrey) {
+  RgbImage colour = DecodeJpeg(EncodeJpeg(17, 9, false));
+  ASSERT_EQ(colour.width, 17);
+  ASSERT_EQ(colour.height, 9);
+  ASSERT_EQ(colour.pixels.size(), 17u * 9u * 3u);
+  EXPECT_NEAR(colour.pixels[0], 200, 3);
+  RgbImage grey = DecodeJpeg(EncodeJpeg(4, 4, true));
+  EXPECT_EQ(grey.pixels.size(), 4u * 4u * 3u);
+}
+
+struct BrokenCase {
+  const char* name;
+  std::vector<std::uint8_t> (*make)();
+};
+
+class BrokenJpeg : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenJpeg, GivesAnEmptyImage) { EXPECT_TRUE(DecodeJpeg(GetParam().make()).empty()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenJpeg,
+    ::testing::Values(
+        BrokenCase{"Empty", [] { return std::vector<std::uint8_t>{}; }},
+        BrokenCase{"NotAJpeg", [] { return std::vector<std::uint8_t>{'G', 'I', 'F', '8', '9', 'a', 0, 0}; }},
+        BrokenCase{"Truncated",
+                   [] {
+                     auto bytes = EncodeJpeg(64, 64, false);
+                     bytes.resize(bytes.size() / 2);
+                     return bytes;
+                   }},
+        BrokenCase{"HeaderOnly",
+                   [] {
+                     auto bytes = EncodeJpeg(8, 8, false);
+                     bytes.resize(20);
+                     return bytes;
+                   }},
+        BrokenCase{"GarbledScan",
+                   [] {
+                     auto bytes = EncodeJpeg(32, 32, false);
+                     for (std::size_t i = bytes.size() / 2; i < bytes.size() - 2; ++i) bytes[i] = 0xFF;
+                     return bytes;
+                   }}),
+    [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
+
+TEST(JpegImage, MissingFileGivesAnEmptyImage) {
+  EXPECT_TRUE(LoadJpegFile("/nonexistent/picture.jpg").empty());
+}
+
+}  // namespace
+}  // namespace quillcart
