@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "services/text_ops.h"
+#include "storefront/get_order_button.h"
 
 namespace quillcart {
 namespace {
@@ -64,8 +65,10 @@ std::string ChosenPicturePath(const std::string& start_folder, const std::string
   return RelativePath(folder, file);
 }
 
-bool HasWebScheme(const std::string& text) {
-  return FindTextFrom(text, "http://", 1) > 0 || FindTextFrom(text, "https://", 1) > 0;
+std::string CheckWebImagePath(bool image_button, bool from_web, const std::string& path) {
+  if (image_button && from_web && !IsQualifiedImageUrl(path))
+    return "The Image Path must be a fully qualified URL starting with http://";
+  return "";
 }
 
 }  // namespace quillcart

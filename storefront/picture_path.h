@@ -36,7 +36,12 @@ std::string ChooserStartFolder(const std::string& page_folder, const std::string
 // read as "C:", then RelativePath.
 std::string ChosenPicturePath(const std::string& start_folder, const std::string& chosen_file);
 
-// True when `text` contains "http://" or "https://" (letter case ignored).
-bool HasWebScheme(const std::string& text);
+// The check every button dialog makes on OK: an image button whose picture
+// is to come from the web needs a full address. Returns the message to show
+// (caption "Warning"), or the empty text when the path passes.
+std::string CheckWebImagePath(bool image_button, bool from_web, const std::string& path);
+
+inline constexpr const char* kUnsavedPageWarning =
+    "Please save your Web Page first before inserting a relative path picture.";
 
 }  // namespace quillcart

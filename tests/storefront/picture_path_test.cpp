@@ -68,12 +68,5 @@ TEST(ChosenPicture, DriveBarAndBackslashesAreNormalised) {
   EXPECT_EQ(ChooserStartFolder("", "/work"), "/work");
 }
 
-TEST(WebScheme, EitherSchemeAnyCase) {
-  EXPECT_TRUE(HasWebScheme("http://shop.example/a.gif"));
-  EXPECT_TRUE(HasWebScheme("HTTPS://shop.example/"));
-  EXPECT_FALSE(HasWebScheme("shop.example/next.htm"));
-  EXPECT_FALSE(HasWebScheme("images/a.gif"));
-}
-
 }  // namespace
 }  // namespace quillcart

@@ -1,0 +1,134 @@
+#include "storefront/purchase_form_values.h"
+
+#include <optional>
+#include <vector>
+
+#include "services/text_ops.h"
+#include "storefront/get_order_button.h"
+#include "storefront/picture_path.h"
+#include "storefront/quantity_grid.h"
+
+namespace quillcart {
+namespace {
+
+std::string FormatNumber(double value) { return FormatGeneralNumber(value); }
+
+}  // namespace
+
+PurchaseFormValues FormValuesFromButton(const PurchaseButton& button) {
+  PurchaseFormValues v;
+  v.page_folder = PageFolder(button.page_location, true);
+  v.sku = button.sku;
+  v.description = button.description;
+  v.price = FormatGeneralNumber(button.price);
+  v.weight = FormatGeneralNumber(button.weight);
+  v.image_button = button.image_button;
+  v.from_web = !button.image_button || FindTextFrom(button.caption, "http", 1) > 0;
+  v.image_path = button.caption.empty() ? kDefaultPurchaseCaption : button.caption;
+  v.non_taxable = !button.taxable;
+  v.free_shipping = button.free_shipping;
+  v.no_cart_jump = button.no_shopping_cart;
+  v.quantity_input = button.quantity_box;
+  v.quantity_lock = button.quantity_lock != -1;
+  if (v.quantity_lock) v.fixed_quantity = FormatGeneralNumber(button.quantity_lock);
+  v.no_minimums = button.no_minimums;
+  v.whole_quantities = button.whole_quantities_only;
+  v.radio_options = button.option_style == kOptionRadio;
+  v.personal_message = !button.personal_message.empty();
+  if (v.personal_message) {
+    v.message_caption = button.personal_message;
+    v.message_width = std::to_string(button.message_columns);
+    v.message_height = std::to_string(button.message_rows);
+  }
+  v.continue_on = !button.continue_shopping.empty();
+  v.continue_url = button.continue_shopping;
+  v.quantity_discount = button.quantity_discount;
+  v.quantity_rows = QuantityRowsFromText(button.quantity_discount, button.quantity_discounts);
+  std::vector<OptionEntryText> entries;
+  for (int i = 0; i < button.option_count && i < kMaxOptions; ++i)
+    entries.push_back({button.options[i].group, button.options[i].label, button.options[i].adjustment});
+  v.options_enabled = !entries.empty();
+  v.option_rows = OptionRowsFromEntries(entries, FormatNumber);
+  return v;
+}
+
+PurchaseFormProblem CheckPurchaseForm(const PurchaseFormValues& v) {
+  if (v.image_path.empty())
+    return {"You must enter a Caption or Picture for your Purchase Button", PurchasePage::kDetails, "EImagePath"};
+  if (v.sku.empty()) return {"You must enter a Product Identifier", PurchasePage::kDetails, "ESku"};
+  if (v.description.empty()) return {"You must enter a Line Description", PurchasePage::kDetails, "EDescription"};
+  if (!v.continue_url.empty() && !IsQualifiedImageUrl(v.continue_url))
+    return {"The Continue Shopping link must be a fully qualified URL starting with http://",
+            PurchasePage::kPersonalize, "EContinueShopping"};
+  std::string image = CheckWebImagePath(v.image_button, v.from_web, v.image_path);
+  if (!image.empty()) return {image, PurchasePage::kDetails, "EImagePath"};
+  return {};
+}
+
+std::string ReadBackFormValues(PurchaseFormValues& v, PurchaseButton& b) {
+  b.sku = v.sku;
+  b.description = v.description;
+  b.price = LeadingNumber(v.price);
+  std::optional<double> weight = StrictNumber(v.weight);
+  if (!weight) return NotANumberMessage(v.weight);
+  b.weight = *weight;
+  b.caption = v.image_path;
+  b.image_button = v.image_button;
+
+  b.taxable = !v.non_taxable;
+  b.free_shipping = v.free_shipping;
+  b.no_shopping_cart = v.no_cart_jump;
+  b.quantity_box = v.quantity_input;
+
+  b.quantity_lock = -1;
+  if (v.quantity_lock && !v.fixed_quantity.empty()) {
+    std::optional<double> lock = StrictNumber(v.fixed_quantity);
+    if (!lock) return NotANumberMessage(v.fixed_quantity);
+    b.quantity_lock = *lock;
+  }
+
+  b.no_minimums = v.no_minimums;
+  b.whole_quantities_only = v.whole_quantities;
+  b.quantity_discount = v.quantity_discount;
+  b.checkout_target.clear();
+
+  if (v.personal_message) {
+    b.personal_message = v.message_caption;
+    b.message_columns = TextToInt(v.message_width);
+    b.message_rows = TextToInt(v.message_height);
+  } else {
+    b.personal_message.clear();
+    b.message_columns = 0;
+    b.message_rows = 0;
+  }
+  b.continue_shopping = v.continue_url;
+
+  if (b.quantity_discount) {
+    b.quantity_discounts = QuantityTextFromRows(v.quantity_rows);
+    if (b.quantity_discounts.empty()) b.quantity_discount = false;
+  }
+
+  b.option_style = v.radio_options ? kOptionRadio : kOptionDropDown;
+  if (v.options_enabled && !v.option_rows.empty()) {
+    std::vector<OptionEntryText> entries;
+    std::string error;
+    if (!EntriesFromOptionRows(v.option_rows, kMaxOptions, entries, error)) return error;
+    b.options.fill(PurchaseOption{});
+    b.option_count = 0;
+    for (const OptionEntryText& e : entries) b.AddOption(e.group, e.label, e.adjustment);
+  } else {
+    b.option_count = 0;
+    b.options.fill(PurchaseOption{});
+  }
+  return "";
+}
+
+std::string FormatPriceText(const std::string& text) {
+  std::string result = FormatGeneralNumber(LeadingNumber(text));
+  std::size_t dot = result.find('.');
+  if (dot == std::string::npos) result += ".00";
+  else if (dot + 2 == result.size()) result += "0";
+  return result;
+}
+
+}  // namespace quillcart
