@@ -70,6 +70,8 @@ bool HelpSystem::HelpText(int number, std::string& text) const {
   return false;
 }
 
+std::string LibraryFolder() { return LoadedFileFolder(); }
+
 std::string HelpFilePath() { return LoadedFileFolder() + "help.zov"; }
 
 HelpSystem& TheHelpSystem() {

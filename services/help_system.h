@@ -40,4 +40,9 @@ HelpSystem& TheHelpSystem();
 // Where TheHelpSystem looks for its file.
 std::string HelpFilePath();
 
+// The folder, with its trailing "/", of the loaded library file (of the
+// running program when the code is linked into it); the help file and the
+// dialogs' pictures lie there.
+std::string LibraryFolder();
+
 }  // namespace quillcart

@@ -1,0 +1,61 @@
+#include "storefront/ui/button_pictures.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QToolButton>
+
+#include "services/ui/help_tracker.h"
+
+namespace quillcart {
+
+QIcon PictureIcon(ButtonPicture picture) {
+  QPixmap pixmap(18, 18);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  auto plus = [&](QColor colour, QPoint centre, int arm) {
+    p.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(centre.x() - arm, centre.y(), centre.x() + arm, centre.y());
+    p.drawLine(centre.x(), centre.y() - arm, centre.x(), centre.y() + arm);
+  };
+  switch (picture) {
+    case ButtonPicture::kAddGroup:
+      p.setPen(QPen(QColor(60, 60, 140), 1));
+      p.setBrush(QColor(160, 159, 255));
+      p.drawRect(1, 3, 11, 9);
+      plus(QColor(0, 140, 0), QPoint(12, 12), 4);
+      break;
+    case ButtonPicture::kAddItem:
+      p.setPen(QPen(QColor(90, 90, 90), 1));
+      p.setBrush(Qt::white);
+      p.drawRect(1, 3, 11, 9);
+      plus(QColor(0, 140, 0), QPoint(12, 12), 4);
+      break;
+    case ButtonPicture::kRemove:
+      p.setPen(QPen(QColor(200, 0, 0), 3, Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(4, 4, 14, 14);
+      p.drawLine(14, 4, 4, 14);
+      break;
+    case ButtonPicture::kBrowse:
+      p.setPen(QPen(QColor(130, 100, 20), 1));
+      p.setBrush(QColor(240, 200, 80));
+      p.drawRect(1, 5, 15, 10);
+      p.drawRect(1, 3, 6, 2);
+      break;
+  }
+  return QIcon(pixmap);
+}
+
+QToolButton* MakePictureButton(QWidget* parent, const char* name, ButtonPicture picture, int help_number,
+                               const QString& tip) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setIcon(PictureIcon(picture));
+  button->setAutoRaise(false);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setAccessibleName(tip);
+  SetHelpNumber(button, help_number);
+  return button;
+}
+
+}  // namespace quillcart
