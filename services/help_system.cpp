@@ -1,34 +1,11 @@
 #include "services/help_system.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
+#include "services/shell.h"
 
 #include <fstream>
 #include <sstream>
 
 namespace quillcart {
-namespace {
-
-std::string FolderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
-// The folder of the file this code was loaded from (the library, or the
-// program when it is linked in statically).
-std::string LoadedFileFolder() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&HelpFilePath), &info) && info.dli_fname) {
-    std::string folder = FolderOf(info.dli_fname);
-    if (!folder.empty()) return folder;
-  }
-  char buffer[4096];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return "";
-  return FolderOf(std::string(buffer, static_cast<std::size_t>(n)));
-}
-
-}  // namespace
 
 void HelpSystem::LoadText(const std::string& content) {
   lines_.clear();
@@ -70,9 +47,9 @@ bool HelpSystem::HelpText(int number, std::string& text) const {
   return false;
 }
 
-std::string LibraryFolder() { return LoadedFileFolder(); }
+std::string LibraryFolder() { return ModuleFolder("zovcust"); }
 
-std::string HelpFilePath() { return LoadedFileFolder() + "help.zov"; }
+std::string HelpFilePath() { return LibraryFolder() + "help.zov"; }
 
 HelpSystem& TheHelpSystem() {
   static HelpSystem* help = [] {

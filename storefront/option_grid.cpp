@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace quillcart {
 namespace {
@@ -56,6 +57,30 @@ bool IsGroupRow(const GridList& list, int row) {
 std::string GroupName(const std::string& row_text) {
   if (row_text.size() < 2) return "";
   return row_text.substr(1, row_text.size() - 2);
+}
+
+CellLook DescribeCell(GridKind kind, const GridList& list, int row, int column) {
+  CellLook look;
+  if (kind == GridKind::kOptions && IsGroupRow(list, row)) {
+    look.group = true;
+    if (column == 0) look.text = GroupName(list[row - 1]);
+    return look;
+  }
+  if (column == 0) {
+    look.text = GetCell(list, row, 0);
+    return look;
+  }
+  double value = StrictNumber(GetCell(list, row, 1)).value_or(0);
+  look.right_aligned = true;
+  look.negative = value < 0;
+  if (kind == GridKind::kOptions && value == 0) {
+    look.text = "Use Product Price";
+  } else {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, kind == GridKind::kOptions ? "$%5.2f" : "$%5.4f", value);
+    look.text = buffer;
+  }
+  return look;
 }
 
 std::optional<double> StrictNumber(const std::string& text) {

@@ -50,6 +50,19 @@ std::string NotANumberMessage(const std::string& text);
 // 0 when there is none ("$5" reads as 0, "12.5kg" as 12.5).
 double LeadingNumber(const std::string& text);
 
+// What a grid shows in a cell: group rows (options only) show their name in
+// column 0 on the group colour and nothing in column 1; choice rows show the
+// label or quantity, and in column 1 the number read from the price part (0
+// when it is not a number) as "$%5.2f" (options, where 0 reads "Use Product
+// Price") or "$%5.4f" (quantities), right-aligned, red when negative.
+struct CellLook {
+  std::string text;
+  bool group = false;
+  bool right_aligned = false;
+  bool negative = false;
+};
+CellLook DescribeCell(GridKind kind, const GridList& list, int row, int column);
+
 // --- Options list ----------------------------------------------------------
 
 // Choice row of the options list for the model's entry.

@@ -69,11 +69,13 @@ std::string ReadBackFormValues(PurchaseFormValues& v, PurchaseButton& b) {
   b.sku = v.sku;
   b.description = v.description;
   b.price = LeadingNumber(v.price);
+  // The caption goes before the weight: a weight that is not a number must
+  // not leave a new button without its caption.
+  b.caption = v.image_path;
+  b.image_button = v.image_button;
   std::optional<double> weight = StrictNumber(v.weight);
   if (!weight) return NotANumberMessage(v.weight);
   b.weight = *weight;
-  b.caption = v.image_path;
-  b.image_button = v.image_button;
 
   b.taxable = !v.non_taxable;
   b.free_shipping = v.free_shipping;

@@ -8,7 +8,7 @@
 #include "services/endpoints.h"
 #include "services/help_system.h"
 #include "services/jpeg_image.h"
-#include "services/prompts.h"
+#include "services/shell.h"
 #include "services/ui/help_tracker.h"
 
 namespace quillcart {
@@ -66,7 +66,7 @@ bool HelpPanel::eventFilter(QObject* watched, QEvent* event) {
     else if ((watched == picture_ || watched == help_label_) && highlighted_) Highlight(false);
   } else if (event->type() == QEvent::MouseButtonRelease && watched == link_ &&
              static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    Prompts().OpenBrowser(MakerPage(help_page_));
+    OpenInBrowser(MakerPage(help_page_));
     return true;
   }
   return QFrame::eventFilter(watched, event);

@@ -130,7 +130,7 @@ void ListGrid::FocusCell(int row, int column, CellArrival arrival) {
     row = to.row;
     column = to.column;
   }
-  if (kind_ == GridKind::kOptions && price_box_->isVisible()) FormatPriceBox(price_box_);
+  if (kind_ == GridKind::kOptions && !price_box_->isHidden()) FormatPriceBox(price_box_);
   StorePendingEdit();
   edit_position_ = 0;
   HideBoxes();
@@ -232,31 +232,19 @@ void ListGrid::DropRow(int source, int target) {
 }
 
 void ListGrid::DrawCell(QPainter* painter, const QRect& rect, int row, int column) const {
+  CellLook look = DescribeCell(kind_, *list_, row, column);
   painter->save();
-  const bool options = kind_ == GridKind::kOptions;
-  const QRect text_rect = rect.adjusted(2, 0, -3, 0);
-  const int flags = Qt::AlignVCenter | Qt::TextSingleLine;
-  if (options && IsGroupRow(*list_, row)) {
+  if (look.group) {
     painter->fillRect(rect, kGroupColour);
-    if (column == 0)
-      painter->drawText(text_rect, flags | Qt::AlignLeft, ToQString(GroupName((*list_)[row - 1])));
-    painter->restore();
-    return;
-  }
-  painter->fillRect(rect, Qt::white);
-  painter->setPen(QColor(160, 160, 160));
-  painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-  painter->drawLine(rect.topRight(), rect.bottomRight());
-  painter->setPen(Qt::black);
-  if (column == 0) {
-    painter->drawText(text_rect, flags | Qt::AlignLeft, ToQString(GetCell(*list_, row, 0)));
   } else {
-    double value = StrictNumber(GetCell(*list_, row, 1)).value_or(0);
-    QString text = options && value == 0 ? QStringLiteral("Use Product Price")
-                                         : QString::asprintf(options ? "$%5.2f" : "$%5.4f", value);
-    if (value < 0) painter->setPen(Qt::red);
-    painter->drawText(text_rect, flags | Qt::AlignRight, text);
+    painter->fillRect(rect, Qt::white);
+    painter->setPen(QColor(160, 160, 160));
+    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter->drawLine(rect.topRight(), rect.bottomRight());
   }
+  painter->setPen(look.negative ? Qt::red : Qt::black);
+  int flags = Qt::AlignVCenter | Qt::TextSingleLine | (look.right_aligned ? Qt::AlignRight : Qt::AlignLeft);
+  painter->drawText(rect.adjusted(2, 0, -3, 0), flags, ToQString(look.text));
   painter->restore();
 }
 
@@ -273,7 +261,7 @@ void ListGrid::Act(const GridAction& action, GridKey key) {
                 key == GridKey::kDown ? CellArrival::kDown : key == GridKey::kUp ? CellArrival::kUp : CellArrival::kOther);
       break;
     case GridStep::kAppendRow:
-      if (kind_ == GridKind::kOptions && price_box_->isVisible()) FormatPriceBox(price_box_);
+      if (kind_ == GridKind::kOptions && !price_box_->isHidden()) FormatPriceBox(price_box_);
       StorePendingEdit();
       edit_position_ = 0;
       list_->push_back("~");
@@ -347,7 +335,7 @@ bool ListGrid::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
       return HandleBoxKey(box, static_cast<QKeyEvent*>(event));
     case QEvent::FocusOut:
-      if (!moving_ && box->isVisible()) {
+      if (!moving_ && !box->isHidden()) {
         // The typed text counts as soon as the box is left.
         if (box == price_box_) LeavePriceBox();
         else StorePendingEdit();
@@ -422,7 +410,7 @@ void ListGrid::keyPressEvent(QKeyEvent* event) {
 
 void ListGrid::focusInEvent(QFocusEvent* event) {
   QTableWidget::focusInEvent(event);
-  if (isEnabled() && !text_box_->isVisible() && !price_box_->isVisible() && !list_->empty())
+  if (isEnabled() && text_box_->isHidden() && price_box_->isHidden() && !list_->empty())
     FocusCell(std::max(currentGridRow(), 1), std::max(currentColumn(), 0));
 }
 

@@ -7,6 +7,7 @@
 // numbered as in storefront/option_grid.h: grid row r is list row r - 1,
 // the header being row 0.
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <QTableWidget>
 

@@ -285,3 +285,28 @@ TEST(GroupPriceCell, MovesOffTheGroupRow) {
 
 }  // namespace
 }  // namespace quillcart
+
+namespace quillcart {
+namespace {
+
+TEST(GridCellLook, ShowsPricesAsTheGridsDo) {
+  GridList options{"<Size>", "Small~0", "Large~2", "Red~-1", "Odd~abc"};
+  EXPECT_TRUE(DescribeCell(GridKind::kOptions, options, 1, 0).group);
+  EXPECT_EQ(DescribeCell(GridKind::kOptions, options, 1, 0).text, "Size");
+  EXPECT_EQ(DescribeCell(GridKind::kOptions, options, 1, 1).text, "");
+  EXPECT_EQ(DescribeCell(GridKind::kOptions, options, 2, 0).text, "Small");
+  EXPECT_EQ(DescribeCell(GridKind::kOptions, options, 2, 1).text, "Use Product Price");
+  EXPECT_EQ(DescribeCell(GridKind::kOptions, options, 3, 1).text, "$ 2.00");
+  CellLook red = DescribeCell(GridKind::kOptions, options, 4, 1);
+  EXPECT_EQ(red.text, "$-1.00");
+  EXPECT_TRUE(red.negative);
+  EXPECT_TRUE(red.right_aligned);
+  EXPECT_EQ(DescribeCell(GridKind::kOptions, options, 5, 1).text, "Use Product Price");
+
+  GridList quantities{"10~4.5", "x~bad"};
+  EXPECT_EQ(DescribeCell(GridKind::kQuantity, quantities, 1, 1).text, "$4.5000");
+  EXPECT_EQ(DescribeCell(GridKind::kQuantity, quantities, 2, 1).text, "$0.0000");
+}
+
+}  // namespace
+}  // namespace quillcart

@@ -1,0 +1,382 @@
+// The purchase button dialog driven through its export, as a page editor
+// calls it: a 4,096-byte buffer in, the finished HTML out.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "services/command_steps.h"
+#include "services/endpoints.h"
+#include "services/store.h"
+#include "storefront/zovcust.h"
+#include "tests/support/scripted_prompts.h"
+#include "tests/support/temp_store.h"
+#include "tests/support/ui/modal_driver.h"
+
+namespace quillcart {
+namespace {
+
+using testing::Child;
+using testing::Click;
+using testing::ModalDriver;
+
+void Type(QWidget* dialog, const char* name, const QString& text) {
+  if (auto* box = Child<QLineEdit>(dialog, name)) box->setText(text);
+}
+
+QString Text(QWidget* dialog, const char* name) {
+  auto* box = Child<QLineEdit>(dialog, name);
+  return box ? box->text() : QString();
+}
+
+class ButtonBuffer {
+ public:
+  explicit ButtonBuffer(const std::string& html = "") : bytes_(4096, '\0') {
+    std::memcpy(bytes_.data(), html.c_str(), html.size() + 1);
+  }
+  char* data() { return bytes_.data(); }
+  std::string text() const { return bytes_.data(); }
+
+ private:
+  std::vector<char> bytes_;
+};
+
+class PurchaseDialogTest : public testing::StoreTest {
+ protected:
+  void SetUp() override {
+    MarkTutorialDone();
+    UseAccount("1234", "Acme Widgets");
+  }
+
+  bool Run(ButtonBuffer& buffer, const char* page, std::function<void(QWidget*)> action) {
+    ModalDriver driver(std::move(action));
+    std::string location = page;
+    bool result = ShowPurchase(buffer.data(), location.data());
+    EXPECT_TRUE(driver.ran());
+    return result;
+  }
+
+  static std::string Hidden(const char* name, const char* value) {
+    return std::string("<input type=\"hidden\" name=\"") + name + "\" value=\"" + value + "\">";
+  }
+
+  testing::ScriptedPrompter prompts_;
+};
+
+void FillB1(QWidget* dialog) {
+  Type(dialog, "ESku", "B1");
+  Type(dialog, "EDescription", "Blue mug");
+  Type(dialog, "CPrice", "12.5");
+  Type(dialog, "EWeight", "1");
+}
+
+TEST_F(PurchaseDialogTest, NewFormButtonFromAnEmptyBuffer) {
+  ButtonBuffer buffer;
+  bool ok = Run(buffer, "c:\\", [](QWidget* dialog) {
+    EXPECT_EQ(dialog->objectName().toStdString(), "TPurchaseForm");
+    EXPECT_EQ(dialog->windowTitle(), "Edit Purchase Button");
+    EXPECT_EQ(dialog->size(), QSize(592, 367));
+    EXPECT_EQ(Text(dialog, "EImagePath"), "Add To Shopping Cart");
+    EXPECT_TRUE(Child<QRadioButton>(dialog, "RadioButton1")->isChecked());
+    EXPECT_EQ(Text(dialog, "CurrentDir"), "");
+    EXPECT_EQ(Child<QLabel>(dialog, "Label8")->text(), "Merchant Name: Acme Widgets");
+    EXPECT_EQ(Child<QLabel>(dialog, "Label9")->text(), "Serial Number: 1234");
+    FillB1(dialog);
+    Type(dialog, "EImagePath", "Add to Shopping Cart");
+    Click(dialog, "Button1");
+  });
+  ASSERT_TRUE(ok);
+  std::string endpoint = ReadProductValue("nCGIPath");
+  std::string expected = "<form method=\"POST\" action=\"" + endpoint +
+                         "\">\n<input type=\"hidden\" value=\"Acme Widgets\" name=\"merchantname\">\n"
+                         "<input type=\"hidden\" value=\"1234\" name=\"merchant\">"
+                         "<input type=\"submit\" name=\"additem\" value=\"Add to Shopping Cart\">" +
+                         Hidden("sku", "B1") + Hidden("price", "$12.5") + Hidden("description", "Blue mug") +
+                         Hidden("weight", "1") + Hidden("ship_free", "no") + Hidden("zov_minimumquantity", "no") +
+                         Hidden("taxable", "yes") + Hidden("zov_no_shopping_cart", "no") + "</form>";
+  EXPECT_EQ(buffer.text(), expected);
+  EXPECT_TRUE(prompts_.shown().empty());
+}
+
+const char* const kDesignerButton =
+    "<form method=\"POST\" action=\"http://cart.quillcart.example/o/order.dll\">\n"
+    "<table border=\"0\"><tr><td><b>Blue mug</b> only $12.50!</td>\n<td>"
+    "<input type=\"hidden\" value=\"Acme Widgets\" name=\"merchantname\">\n"
+    "<input type=\"hidden\" value=\"1234\" name=\"merchant\">\n"
+    "<input type=\"submit\" name=\"additem\" value=\"Buy it\"> <i>ships today</i>\n"
+    "<input type=\"hidden\" name=\"sku\" value=\"B1\">\n"
+    "<input type=\"hidden\" name=\"price\" value=\"$12.5\">\n"
+    "<input type=\"hidden\" name=\"description\" value=\"Blue mug\">\n"
+    "<input type=\"hidden\" name=\"weight\" value=\"2\">\n"
+    "<input type=\"hidden\" name=\"ship_free\" value=\"no\">\n"
+    "<input type=\"hidden\" name=\"zov_minimumquantity\" value=\"no\">\n"
+    "<input type=\"hidden\" name=\"taxable\" value=\"yes\">\n"
+    "<input type=\"hidden\" name=\"zov_no_shopping_cart\" value=\"no\">\n"
+    "</td></tr></table>\n</form>";
+
+TEST_F(PurchaseDialogTest, EditingKeepsTheDesignersMarkup) {
+  WriteProductValue("nCGIPATH", "http://cart.quillcart.example/o/order.dll");
+  ButtonBuffer buffer(kDesignerButton);
+  bool ok = Run(buffer, "file:///C|/My Webs/index.htm", [](QWidget* dialog) {
+    EXPECT_EQ(Text(dialog, "ESku"), "B1");
+    EXPECT_EQ(Text(dialog, "EImagePath"), "Buy it");
+    EXPECT_EQ(Text(dialog, "EWeight"), "2");
+    Type(dialog, "CPrice", "15");
+    Click(dialog, "Button1");
+  });
+  ASSERT_TRUE(ok);
+  std::string expected = kDesignerButton;
+  expected.replace(expected.find("value=\"$12.5\""), 13, "value=\"$15\"");
+  EXPECT_EQ(buffer.text(), expected);
+}
+
+TEST_F(PurchaseDialogTest, CancelLeavesTheBuffer) {
+  for (const char* html : {"", kDesignerButton}) {
+    ButtonBuffer buffer(html);
+    EXPECT_FALSE(Run(buffer, "c:\\", [](QWidget* dialog) {
+      Type(dialog, "ESku", "changed");
+      Click(dialog, "Button2");
+    }));
+    EXPECT_EQ(buffer.text(), html);
+  }
+}
+
+TEST_F(PurchaseDialogTest, WithoutAccountNothingOpens) {
+  WriteProductValue("CurrentSerial", "");
+  ButtonBuffer buffer("keep");
+  char page[] = "c:\\";
+  EXPECT_FALSE(ShowPurchase(buffer.data(), page));
+  EXPECT_EQ(buffer.text(), "keep");
+}
+
+struct OkCheckCase {
+  const char* name;
+  void (*set_up)(QWidget* dialog);
+  const char* message;
+  int page;
+  const char* focus;
+};
+
+class PurchaseOkChecks : public PurchaseDialogTest, public ::testing::WithParamInterface<OkCheckCase> {};
+
+TEST_P(PurchaseOkChecks, RefuseInOrderAndKeepTheDialogOpen) {
+  const OkCheckCase& c = GetParam();
+  prompts_.ExpectMessage(c.message);
+  ButtonBuffer buffer;
+  EXPECT_FALSE(Run(buffer, "c:\\", [&c](QWidget* dialog) {
+    c.set_up(dialog);
+    Click(dialog, "Button1");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(Child<QTabWidget>(dialog, "PageControl1")->currentIndex(), c.page);
+    ASSERT_NE(dialog->focusWidget(), nullptr);
+    EXPECT_EQ(dialog->focusWidget()->objectName().toStdString(), c.focus);
+    Click(dialog, "Button2");
+  }));
+  ASSERT_EQ(prompts_.shown().size(), 1u);
+  EXPECT_EQ(prompts_.shown()[0].caption, "Warning");
+  EXPECT_EQ(buffer.text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PurchaseOkChecks,
+    ::testing::Values(
+        OkCheckCase{"CaptionOrPicture", [](QWidget* d) { Type(d, "EImagePath", ""); },
+                    "You must enter a Caption or Picture for your Purchase Button", 0, "EImagePath"},
+        OkCheckCase{"ProductIdentifier", [](QWidget* d) { Type(d, "EDescription", ""); },
+                    "You must enter a Product Identifier", 0, "ESku"},
+        OkCheckCase{"LineDescription",
+                    [](QWidget* d) {
+                      Type(d, "ESku", "B1");
+                      Click(d, "rbContinueShopOn");
+                      Type(d, "EContinueShopping", "shop.example/more.htm");
+                    },
+                    "You must enter a Line Description", 0, "EDescription"},
+        OkCheckCase{"ContinueShoppingLink",
+                    [](QWidget* d) {
+                      FillB1(d);
+                      Click(d, "rbContinueShopOn");
+                      Type(d, "EContinueShopping", "shop.example/more.htm");
+                      Click(d, "RadioButton2");
+                      Type(d, "EImagePath", "images/a.gif");
+                    },
+                    "The Continue Shopping link must be a fully qualified URL starting with http://", 4,
+                    "EContinueShopping"},
+        OkCheckCase{"WebImagePath",
+                    [](QWidget* d) {
+                      FillB1(d);
+                      Click(d, "RadioButton2");
+                      Type(d, "EImagePath", "images/a.gif");
+                    },
+                    "The Image Path must be a fully qualified URL starting with http://", 0, "EImagePath"}),
+    [](const ::testing::TestParamInfo<OkCheckCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PurchaseDialogTest, ContinueLinkWithSchemeInCapitalsIsTaken) {
+  ButtonBuffer buffer;
+  ASSERT_TRUE(Run(buffer, "c:\\", [](QWidget* dialog) {
+    FillB1(dialog);
+    Click(dialog, "rbContinueShopOn");
+    EXPECT_TRUE(Child<QLineEdit>(dialog, "EContinueShopping")->isEnabled());
+    Type(dialog, "EContinueShopping", "HTTPS://shop.example/");
+    Click(dialog, "Button1");
+  }));
+  EXPECT_NE(buffer.text().find("name=\"continue_shopping\" value=\"HTTPS://shop.example/\""), std::string::npos);
+}
+
+TEST_F(PurchaseDialogTest, DefaultContinueLinkEmptiesTheBox) {
+  ButtonBuffer buffer;
+  ASSERT_TRUE(Run(buffer, "c:\\", [](QWidget* dialog) {
+    FillB1(dialog);
+    Click(dialog, "rbContinueShopOn");
+    Type(dialog, "EContinueShopping", "no scheme");
+    Click(dialog, "rbContinueShopOff");
+    EXPECT_EQ(Text(dialog, "EContinueShopping"), "");
+    EXPECT_FALSE(Child<QLineEdit>(dialog, "EContinueShopping")->isEnabled());
+    Click(dialog, "Button1");
+  }));
+  EXPECT_EQ(buffer.text().find("continue_shopping"), std::string::npos);
+}
+
+TEST_F(PurchaseDialogTest, ABadWeightIsReportedAndTheButtonStillWritten) {
+  prompts_.ExpectMessage("'' is not a valid floating point value");
+  ButtonBuffer buffer(kDesignerButton);
+  ASSERT_TRUE(Run(buffer, "c:\\", [](QWidget* dialog) {
+    Type(dialog, "EWeight", "");
+    Type(dialog, "ESku", "B2");
+    Click(dialog, "Button1");
+  }));
+  ASSERT_EQ(prompts_.shown().size(), 1u);
+  EXPECT_EQ(prompts_.shown()[0].caption, "Testing");
+  EXPECT_NE(buffer.text().find("name=\"sku\" value=\"B2\""), std::string::npos);
+  EXPECT_NE(buffer.text().find("name=\"weight\" value=\"2\""), std::string::npos);
+}
+
+TEST_F(PurchaseDialogTest, PageFolderAndTheRelativePathOfAChosenPicture) {
+  prompts_.ExpectFile(true, "C:\\My Webs\\images\\a.gif");
+  ButtonBuffer buffer;
+  ASSERT_TRUE(Run(buffer, "file:///C|/My Webs/index.htm", [](QWidget* dialog) {
+    EXPECT_EQ(Text(dialog, "CurrentDir"), "C|/My Webs/");
+    FillB1(dialog);
+    Click(dialog, "RadioButton2");
+    EXPECT_EQ(Text(dialog, "EImagePath"), "");
+    EXPECT_EQ(Child<QLabel>(dialog, "Label7")->text(), "Path to a Graphic for the Purchase Button");
+    Child<QComboBox>(dialog, "Relative")->setCurrentIndex(0);
+    auto* browse = Child<QToolButton>(dialog, "SBBrowsePath");
+    ASSERT_TRUE(browse->isEnabled());
+    browse->click();
+    EXPECT_EQ(Text(dialog, "EImagePath"), "images/a.gif");
+    Click(dialog, "Button1");
+  }));
+  ASSERT_EQ(prompts_.shown().size(), 1u);
+  EXPECT_EQ(prompts_.shown()[0].start, "C|/My Webs/");
+  EXPECT_NE(prompts_.shown()[0].text.find("GIF Image File (*.gif)|*.gif"), std::string::npos);
+  EXPECT_NE(buffer.text().find("type=\"image\""), std::string::npos);
+  EXPECT_NE(buffer.text().find("src=\"images/a.gif\""), std::string::npos);
+}
+
+TEST_F(PurchaseDialogTest, RelativePictureOnAnUnsavedPageWarns) {
+  prompts_.ExpectMessage("Please save your Web Page first before inserting a relative path picture.");
+  ButtonBuffer buffer;
+  EXPECT_FALSE(Run(buffer, "c:\\", [](QWidget* dialog) {
+    Click(dialog, "RadioButton2");
+    Child<QComboBox>(dialog, "Relative")->setCurrentIndex(0);
+    EXPECT_FALSE(Child<QToolButton>(dialog, "SBBrowsePath")->isEnabled());
+    Click(dialog, "RadioButton1");
+    EXPECT_EQ(Text(dialog, "EImagePath"), "Add To Shopping Cart");
+    EXPECT_FALSE(Child<QComboBox>(dialog, "Relative")->isEnabled());
+    Click(dialog, "Button2");
+  }));
+  EXPECT_EQ(prompts_.shown()[0].caption, "Warning");
+}
+
+TEST_F(PurchaseDialogTest, PriceBoxShowsTwoDecimals) {
+  ButtonBuffer buffer(kDesignerButton);
+  EXPECT_FALSE(Run(buffer, "c:\\", [](QWidget* dialog) {
+    dialog->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([dialog] { return Text(dialog, "CPrice") == "12.50"; }));
+    auto* price = Child<QLineEdit>(dialog, "CPrice");
+    price->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([price] { return price->hasFocus(); }));
+    price->setText("7");
+    Child<QLineEdit>(dialog, "ESku")->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([price] { return price->text() == "7.00"; }));
+    Click(dialog, "Button2");
+  }));
+}
+
+TEST_F(PurchaseDialogTest, RefusedKeysBeep) {
+  ButtonBuffer buffer;
+  EXPECT_FALSE(Run(buffer, "c:\\", [this](QWidget* dialog) {
+    auto* sku = Child<QLineEdit>(dialog, "ESku");
+    QTest::keyClicks(sku, "A'1\"");
+    EXPECT_EQ(sku->text(), "A1");
+    auto* weight = Child<QLineEdit>(dialog, "EWeight");
+    weight->clear();
+    QTest::keyClicks(weight, "1.5kg-2345678");
+    EXPECT_EQ(weight->text(), "1.5-234");  // at most 7 characters
+    auto* width = Child<QLineEdit>(dialog, "EPersonalWidth");
+    width->setEnabled(true);
+    width->clear();
+    QTest::keyClicks(width, "4.2");
+    EXPECT_EQ(width->text(), "42");
+    EXPECT_EQ(prompts_.beeps(), 5);
+    Click(dialog, "Button2");
+  }));
+}
+
+TEST_F(PurchaseDialogTest, TooLongForTheCallersBufferIsRefused) {
+  std::string big = std::string(kDesignerButton);
+  big.insert(big.find("</form>"), "<!-- " + std::string(3000, 'x') + " -->\n");
+  ASSERT_LT(big.size(), 4096u);
+  prompts_.ExpectMessage("at most 4095");
+  ButtonBuffer buffer(big);
+  EXPECT_FALSE(Run(buffer, "c:\\", [](QWidget* dialog) {
+    Type(dialog, "EDescription", QString(700, QChar('d')));
+    Click(dialog, "Button1");
+  }));
+  EXPECT_EQ(buffer.text(), big);
+}
+
+TEST_F(PurchaseDialogTest, OptionsAndDiscountsReachTheButton) {
+  ButtonBuffer buffer;
+  ASSERT_TRUE(Run(buffer, "c:\\", [](QWidget* dialog) {
+    FillB1(dialog);
+    auto* pages = Child<QTabWidget>(dialog, "PageControl1");
+    pages->setCurrentIndex(1);
+    Click(dialog, "CBEnableMOptions");
+    auto* label = Child<QLineEdit>(dialog, "gridEdit");
+    ASSERT_TRUE(label->isVisible());
+    label->setText("Size");
+    Click(dialog, "SBAddItem");
+    label->setText("Large");
+    QTest::keyClick(label, Qt::Key_Tab);
+    auto* price = Child<QLineEdit>(dialog, "gridPrice");
+    ASSERT_TRUE(price->isVisible());
+    price->setText("2");
+    pages->setCurrentIndex(3);
+    Click(dialog, "CBEnableQDiscount");
+    auto* quantity = Child<QLineEdit>(dialog, "gridQEdit");
+    quantity->setText("10");
+    QTest::keyClick(quantity, Qt::Key_Tab);
+    Child<QLineEdit>(dialog, "gridQPrice")->setText("4.5");
+    Click(dialog, "Button1");
+  }));
+  EXPECT_NE(buffer.text().find("rname=\"Size\""), std::string::npos);
+  EXPECT_NE(buffer.text().find("+2;Large;1"), std::string::npos);
+  EXPECT_NE(buffer.text().find("name=\"quantity\" value=\"10-4.5;\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillcart
