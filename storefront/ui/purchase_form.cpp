@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -77,6 +78,10 @@ TPurchaseForm::TPurchaseForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Edit Purchase Button"));
   setFixedSize(592, 367);
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+  // The small dialog font of the page editors, so the five page tabs fit.
+  QFont small = font();
+  small.setPointSize(8);
+  setFont(small);
 
   help_panel_ = new HelpPanel(this, QStringLiteral("Click For More Help..."), "/web/support/ver5/purchase.asp", true);
   help_panel_->setGeometry(4, 8, 137, 351);
@@ -88,6 +93,12 @@ TPurchaseForm::TPurchaseForm(QWidget* parent) : QDialog(parent) {
   right->setGeometry(145, 8, 440, 297);
   pages_ = Named(new QTabWidget(right), "PageControl1");
   pages_->setGeometry(0, 0, 440, 297);
+  // A narrow face for the tabs when the desktop has one; the five titles
+  // are wider than the page control otherwise.
+  QFont tab_font = font();
+  tab_font.setStretch(QFont::SemiCondensed);
+  tab_font.setStyleName(QStringLiteral("Condensed"));
+  pages_->tabBar()->setFont(tab_font);
   const char* titles[] = {"Details", "Options (Sizes etc.)", "Quantity Options", "Quantity Discount", "Personalize"};
   QWidget* page[5];
   for (int i = 0; i < 5; ++i) {
@@ -173,10 +184,10 @@ void TPurchaseForm::BuildDetails(QWidget* p) {
 void TPurchaseForm::BuildOptions(QWidget* p) {
   p->installEventFilter(this);  // a click beside the controls focuses OK
   enable_options_ = MakeCheck<QCheckBox>(p, "CBEnableMOptions", "Enable Multiple Options (ex. size)", 15, 10, 10);
-  label2_ = MakeLabel(p, "Label2", "Option Style:", 246, 12);
+  label2_ = MakeLabel(p, "Label2", "Option Style:", 226, 12);
   option_style_ = Named(new QComboBox(p), "COMBOOptionStyle", 16);
   option_style_->addItems({QStringLiteral("Drop Down Lists"), QStringLiteral("Radio Buttons")});
-  option_style_->setGeometry(322, 8, 104, 24);
+  option_style_->setGeometry(300, 8, 126, 24);
   add_option_ = MakePictureButton(p, "SBAddOption", ButtonPicture::kAddGroup, 30, QStringLiteral("Add Group"));
   add_item_ = MakePictureButton(p, "SBAddItem", ButtonPicture::kAddItem, 31, QStringLiteral("Add Choice"));
   remove_option_ = MakePictureButton(p, "SBRemoveOption", ButtonPicture::kRemove, 32, QStringLiteral("Remove"));
@@ -268,6 +279,7 @@ void TPurchaseForm::Fill(const PurchaseButton& button) {
     form_button_->setChecked(true);
   }
   image_path_->setText(ToQString(v.image_path));
+  image_path_->setCursorPosition(0);
   non_tax_->setChecked(v.non_taxable);
   free_shipping_->setChecked(v.free_shipping);
   cart_jump_->setChecked(v.no_cart_jump);

@@ -62,6 +62,9 @@ StoreButtonForm::StoreButtonForm(QWidget* parent, const StoreButtonTexts& texts)
   setWindowTitle(QString::fromLatin1(texts.title));
   setFixedSize(texts.width, texts.height);
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+  QFont small = font();
+  small.setPointSize(8);
+  setFont(small);
 
   help_panel_ = new HelpPanel(this, QStringLiteral("Click For Help..."), texts.help_page, false, "button_panel.jpg");
   help_panel_->setGeometry(6, 6, 112, texts.height - 12);
@@ -146,6 +149,7 @@ void StoreButtonForm::Fill(const std::string& caption, bool image, const std::st
     browse_->setEnabled(false);
   }
   image_path_->setText(ToQString(caption.empty() ? std::string(texts_.default_caption) : caption));
+  image_path_->setCursorPosition(0);
   filling_ = false;
   Refresh();
 }

@@ -1,0 +1,140 @@
+// render_dialogs: draws every dialog of the library on the offscreen
+// platform and writes one PNG per dialog (and per page) for review of the
+// look:   render_dialogs [OUTPUT_FOLDER]   (default out/dialogs)
+//
+// It runs against a throwaway configuration store with a sample merchant
+// account, so nothing of the user's store is read or written.
+
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "services/account.h"
+#include "services/store.h"
+#include "services/ui/tutorial_form.h"
+#include "storefront/purchase_button.h"
+#include "storefront/ui/about_form.h"
+#include "storefront/ui/purchase_form.h"
+#include "storefront/ui/store_button_forms.h"
+
+namespace {
+
+using namespace quillcart;
+
+struct DialogShot {
+  const char* file;  // without ".png"; pages get "_1", "_2", ...
+  std::function<std::unique_ptr<QWidget>()> make;
+};
+
+PurchaseButton SampleProduct() {
+  PurchaseButton button;
+  button.page_location = "file:///C|/My Webs/index.htm";
+  button.sku = "MUG-BLUE-12";
+  button.description = "Blue coffee mug, 12 oz";
+  button.price = 12.5;
+  button.weight = 1.25;
+  button.caption = "Add To Shopping Cart";
+  button.quantity_lock = 6;
+  button.quantity_box = true;
+  button.personal_message = "Engraving text:";
+  button.message_columns = 30;
+  button.message_rows = 2;
+  button.continue_shopping = "http://www.example.com/catalog.htm";
+  button.quantity_discount = true;
+  button.quantity_discounts = "10-11.5;25-10;100-8.75;";
+  button.AddOption("Size", "Small", 0);
+  button.AddOption("Size", "Large", 2);
+  button.AddOption("Colour", "Blue", 0);
+  button.AddOption("Colour", "Red", -1);
+  return button;
+}
+
+std::vector<DialogShot> Shots() {
+  return {
+      {"purchase_form",
+       [] {
+         auto form = std::make_unique<TPurchaseForm>(nullptr);
+         form->Fill(SampleProduct());
+         return std::unique_ptr<QWidget>(std::move(form));
+       }},
+      {"purchase_form_new",
+       [] {
+         auto form = std::make_unique<TPurchaseForm>(nullptr);
+         form->Fill(PurchaseButton());
+         return std::unique_ptr<QWidget>(std::move(form));
+       }},
+      {"get_orders_form",
+       [] {
+         auto form = std::make_unique<TGetOrdersForm>(nullptr);
+         form->Fill("", false, "c:\\");
+         return std::unique_ptr<QWidget>(std::move(form));
+       }},
+      {"shop_form",
+       [] {
+         auto form = std::make_unique<TShopForm>(nullptr);
+         form->Fill("http://www.example.com/images/cart.gif", true, "file:///C|/My Webs/index.htm");
+         return std::unique_ptr<QWidget>(std::move(form));
+       }},
+      {"about_form", [] { return std::unique_ptr<QWidget>(std::make_unique<TAboutForm>(nullptr)); }},
+      {"tutorial_form", [] { return std::unique_ptr<QWidget>(std::make_unique<TTutorialForm>(nullptr)); }},
+  };
+}
+
+bool Save(QWidget* widget, const QString& path) {
+  QApplication::processEvents();
+  if (widget->grab().save(path, "PNG")) {
+    std::printf("%s\n", qPrintable(path));
+    return true;
+  }
+  std::fprintf(stderr, "render_dialogs: cannot write %s\n", qPrintable(path));
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  std::filesystem::path store = std::filesystem::temp_directory_path() /
+                                ("quillcart-render-" + std::to_string(::getpid()) + ".db");
+  setenv("QUILLCART_STORE", store.c_str(), 1);
+  QLocale::setDefault(QLocale::c());
+  QApplication app(argc, argv);
+  QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("out/dialogs");
+  if (!QDir().mkpath(folder)) {
+    std::fprintf(stderr, "render_dialogs: cannot create %s\n", qPrintable(folder));
+    return 1;
+  }
+  SetCurrentAccount("1234", "Acme Widgets");
+  WriteProductValue("Zov50Tutorial", "done");
+
+  bool ok = true;
+  for (const DialogShot& shot : Shots()) {
+    std::unique_ptr<QWidget> dialog = shot.make();
+    dialog->show();
+    QString base = folder + "/" + QString::fromLatin1(shot.file);
+    if (auto* pages = dialog->findChild<QTabWidget*>()) {
+      for (int i = 0; i < pages->count(); ++i) {
+        pages->setCurrentIndex(i);
+        ok = Save(dialog.get(), base + QStringLiteral("_%1.png").arg(i + 1)) && ok;
+      }
+    } else {
+      ok = Save(dialog.get(), base + ".png") && ok;
+    }
+    dialog->hide();
+  }
+  std::error_code ec;
+  std::filesystem::remove(store, ec);
+  return ok ? 0 : 1;
+}
