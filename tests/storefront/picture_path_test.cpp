@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"UnsavedAnyCase", "file:///C|/Unsaved Page", true, ""},
         FolderCase{"UnsavedExactCaseOnly", "file:///C|/Unsaved/a.htm", false, "C|/Unsaved/"},
         FolderCase{"UnsavedLowerCase", "unsaved:///Untitled_1.htm", false, ""},
-        FolderCase{"NoSeparatorKept", "http://hostname", true, "tname"}),
+        FolderCase{"NoSeparatorKept", "http://hostname", true, "ostname"}),
     [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 struct RelativeCase {
