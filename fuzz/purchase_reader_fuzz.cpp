@@ -1,6 +1,7 @@
-// The purchase button reader, the element-editing operations and the
-// Dreamweaver lookups on any bytes, with and without a stored key: none may
-// fail, write outside its text or loop.
+// The purchase button reader and writer, the element-editing operations
+// and the Dreamweaver lookups on any bytes, with a private key stored (so
+// protected buttons are deciphered): none may fail, write outside its text
+// or loop.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -56,6 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (button.option_count < 0 || button.option_count > kMaxOptions) std::abort();
   GetOrderButton orders(html, "");
   ViewShopButton cart(html, "");
+
+  // The writer reads the store on every call, which is slow: run it over
+  // one input in eight, with the model just read from that input.
+  if (size > 0 && data[0] % 8 == 0) {
+    std::string written = html;
+    button.quantity_box = !button.quantity_box;
+    button.AddOption("Size", "S", 1.5);
+    button.personal_message = button.personal_message.empty() ? "Note" : "";
+    WritePurchaseButton(button, written);
+  }
 
   std::string edited = html;
   SetTagValue(edited, "price", "$1");

@@ -262,8 +262,10 @@ void SetTagAttribute(std::string& html, const std::string& identifier,
   const std::string name = FoldCase(attribute);
   std::size_t at = name.empty() ? kNpos : copy.find(name, open);
   if (at != kNpos && at < close) {
+    // An "=" beyond the tag's ">" belongs to other markup: editing there
+    // would change the wrong tag.
     std::size_t equals = copy.find('=', at + name.size());
-    if (equals == kNpos) {
+    if (equals == kNpos || equals > close) {
       Warn("Error", "HTML Tag does not have proper = sign", PromptIcon::kError);
       return;
     }

@@ -343,7 +343,11 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"NoTagEnd", "<input name=\"sku\" value=\"a\"", "value", "b",
                  "<input name=\"sku\" value=\"a\"", "Hit Invalid HTML"},
         EditCase{"NoEqualsSign", "<input name=\"sku\" value>", "value", "b",
-                 "<input name=\"sku\" value>", "HTML Tag does not have proper = sign"}),
+                 "<input name=\"sku\" value>", "HTML Tag does not have proper = sign"},
+        EditCase{"EqualsSignOfTheNextTagIsNotTaken",
+                 "<input name=\"sku\" value><input name=\"x\" value=\"keep\">", "value", "b",
+                 "<input name=\"sku\" value><input name=\"x\" value=\"keep\">",
+                 "HTML Tag does not have proper = sign"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PurchaseWriterTest, IncompleteNamedTablesAreKeptWithAMessage) {
