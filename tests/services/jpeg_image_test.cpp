@@ -89,3 +89,18 @@ TEST(JpegImage, MissingFileGivesAnEmptyImage) {
 
 }  // namespace
 }  // namespace quillcart
+
+namespace quillcart {
+namespace {
+
+// The help panels' pictures are decoded by this code, not by Qt.
+TEST(JpegImage, DecodesTheShippedPictures) {
+  for (const char* name : {"help_panel.jpg", "button_panel.jpg"}) {
+    RgbImage image = LoadJpegFile(std::string(QUILLCART_SOURCE_DIR) + "/data/pictures/" + name);
+    EXPECT_FALSE(image.empty()) << name;
+    EXPECT_EQ(image.pixels.size(), static_cast<std::size_t>(image.width) * image.height * 3) << name;
+  }
+}
+
+}  // namespace
+}  // namespace quillcart
