@@ -349,6 +349,32 @@ TEST_F(PurchaseDialogTest, TooLongForTheCallersBufferIsRefused) {
   EXPECT_EQ(buffer.text(), big);
 }
 
+// The caller's buffer holds 4,095 characters and the NUL: exactly that much
+// is handed back, one more is refused.
+TEST_F(PurchaseDialogTest, TheLimitIsExactlyFourThousandNinetyFive) {
+  std::string big = std::string(kDesignerButton);
+  big.insert(big.find("</form>"), "<!-- " + std::string(3000, 'x') + " -->\n");
+  auto run_with = [&](int description_length, std::string& out) {
+    ButtonBuffer buffer(big);
+    bool ok = Run(buffer, "c:\\", [description_length](QWidget* dialog) {
+      Type(dialog, "EDescription", QString(description_length, QChar('d')));
+      Click(dialog, "Button1");
+    });
+    out = buffer.text();
+    return ok;
+  };
+  std::string out;
+  ASSERT_TRUE(run_with(1, out));
+  int fitting = 1 + (4095 - static_cast<int>(out.size()));
+  ASSERT_GT(fitting, 1);
+  ASSERT_LE(fitting, 799);
+  ASSERT_TRUE(run_with(fitting, out));
+  EXPECT_EQ(out.size(), 4095u);
+  prompts_.ExpectMessage("at most 4095");
+  EXPECT_FALSE(run_with(fitting + 1, out));
+  EXPECT_EQ(out, big);
+}
+
 TEST_F(PurchaseDialogTest, OptionsAndDiscountsReachTheButton) {
   ButtonBuffer buffer;
   ASSERT_TRUE(Run(buffer, "c:\\", [](QWidget* dialog) {
