@@ -2,26 +2,14 @@
 
 #include <algorithm>
 
+#include "storefront/purchase_button.h"
+
 namespace quillcart {
 
 GridList QuantityRowsFromText(bool discount_on, const std::string& text) {
   GridList list;
-  if (discount_on && !text.empty()) {
-    std::string quantity, price;
-    bool in_price = false;
-    for (char c : text) {
-      if (c == ';') {
-        list.push_back(quantity + "~" + price);
-        quantity.clear();
-        price.clear();
-        in_price = false;
-      } else if (c == '-' && !in_price) {
-        in_price = true;
-      } else if (c != '-') {
-        (in_price ? price : quantity) += c;
-      }
-    }
-  }
+  if (discount_on)
+    for (const QuantityBreak& pair : ParseQuantityBreaks(text)) list.push_back(pair.quantity + "~" + pair.price);
   if (list.empty()) list.push_back("~");
   return list;
 }
