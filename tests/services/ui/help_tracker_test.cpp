@@ -110,6 +110,15 @@ TEST_F(HelpTrackerTest, TheRevertTimerBringsBackTheFocusedControl) {
   EXPECT_FALSE(tracker().revertTimer().isActive());
 }
 
+TEST_F(HelpTrackerTest, TheTimerItselfReverts) {
+  AttachHelp(dialog_.get(), label_);
+  tracker().TrackAt(CentreOf(second_));
+  ASSERT_TRUE(tracker().revertTimer().isActive());
+  tracker().revertTimer().setInterval(1);  // restarts it; the wiring is what is tested
+  EXPECT_TRUE(QTest::qWaitFor([this] { return Shown() == "First box"; }));
+  tracker().revertTimer().setInterval(HelpTracker::kRevertMilliseconds);
+}
+
 TEST_F(HelpTrackerTest, RealPointerMovesAreFollowed) {
   AttachHelp(dialog_.get(), label_);
   QTest::mouseMove(hinted_);
