@@ -130,6 +130,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "--><!--webbot bot='zovshiptext' endspan --></strong><!--webbot "
                     "bot='zovshipcontrol' startspan preview='x' --><!--webbot bot='zovshipcontrol' "
                     "endspan -->"},
+        ConvertCase{"CheckoutPlaceholdersStayForDreamweaver",
+                    "<!--webbot bot='zovshipcontrol' startspan preview='x' -->"
+                    "<!--webbot bot='zovshipcontrol' endspan -->",
+                    "dw",
+                    "<!--webbot bot='zovshipcontrol' startspan preview='x' -->"
+                    "<!--webbot bot='zovshipcontrol' endspan -->"},
         ConvertCase{"NoButtons", "<html><body>plain</body></html>", "fp",
                     "<html><body>plain</body></html>"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "services/library_state.h"
 #include "services/text_ops.h"
 #include "storefront/purchase_button.h"
 #include "tests/storefront/button_fixture.h"
@@ -349,6 +350,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "<input name=\"sku\" value><input name=\"x\" value=\"keep\">",
                  "HTML Tag does not have proper = sign"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PurchaseWriterTest, MessagesAreOwnedByTheOpenDialog) {
+  int dialog = 0;
+  SetMessageOwnerWindow(&dialog);
+  prompts_.ExpectMessage("Hit Invalid HTML");
+  std::string html = "name=\"sku\">";
+  SetTagValue(html, "sku", "x");
+  SetMessageOwnerWindow(nullptr);
+  EXPECT_EQ(prompts_.shown().at(0).owner, &dialog);
+  EXPECT_EQ(prompts_.shown().at(0).buttons, PromptButtons::kOk);
+}
 
 TEST_F(PurchaseWriterTest, IncompleteNamedTablesAreKeptWithAMessage) {
   std::string html = "<form><table name=\"OptionTable\"><tr><td>x</form>";
