@@ -16,16 +16,7 @@ GetOrderButton::GetOrderButton(const std::string& html, const std::string& locat
 }
 
 void ReadGetOrderButton(GetOrderButton& button, const std::string& html) {
-  try {
-    ButtonInput input;
-    ReadButtonInput(html, kGetOrderInputName, input);
-    button.caption = input.caption;
-    button.width = input.width;
-    button.height = input.height;
-    button.image = input.image;
-  } catch (const std::exception& e) {
-    ShowMessage("Testing", e.what());
-  }
+  ReadStoreButton(button, html, kGetOrderInputName);
 }
 
 void WriteGetOrderButton(const GetOrderButton& button, std::string& html) {
@@ -49,17 +40,6 @@ void WriteGetOrderButton(const GetOrderButton& button, std::string& html) {
   } catch (const std::exception& e) {
     ShowMessage("Testing", e.what());
   }
-}
-
-std::string PageDirectory(const std::string& page_location) {
-  if (page_location.empty()) return std::string();
-  if (page_location.find("unsaved") != std::string::npos) return std::string();
-  if (page_location.size() <= 8) return std::string();
-  std::string rest = page_location.substr(8);
-  std::size_t cut = rest.rfind('\\');
-  if (cut == std::string::npos) cut = rest.rfind('/');
-  if (cut == std::string::npos) return rest;
-  return rest.substr(0, cut + 1);
 }
 
 bool IsQualifiedImageUrl(const std::string& path) {

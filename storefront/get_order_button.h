@@ -36,11 +36,6 @@ void ReadGetOrderButton(GetOrderButton& button, const std::string& html);
 // stay in the markup. Never throws; failures show a message.
 void WriteGetOrderButton(const GetOrderButton& button, std::string& html);
 
-// The page's folder for relative pictures, from a page location: empty when
-// it contains "unsaved"; otherwise without its first 8 characters (the
-// scheme) and cut after its last backslash, or failing that its last slash.
-std::string PageDirectory(const std::string& page_location);
-
 // True when `path` holds "http://" or "https://" somewhere, any letter case:
 // what a picture "from the web" must have.
 bool IsQualifiedImageUrl(const std::string& path);

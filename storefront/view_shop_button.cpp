@@ -15,16 +15,7 @@ ViewShopButton::ViewShopButton(const std::string& html, const std::string& locat
 }
 
 void ReadViewShopButton(ViewShopButton& button, const std::string& html) {
-  try {
-    ButtonInput input;
-    ReadButtonInput(html, kViewShopInputName, input);
-    button.caption = input.caption;
-    button.width = input.width;
-    button.height = input.height;
-    button.image = input.image;
-  } catch (const std::exception& e) {
-    ShowMessage("Testing", e.what());
-  }
+  ReadStoreButton(button, html, kViewShopInputName);
 }
 
 void WriteViewShopButton(const ViewShopButton& button, std::string& html) {

@@ -2,7 +2,7 @@
 
 // The view-shopping-cart button: a small form that takes a shopper to the
 // cart the hosted service keeps for the shop. Twin of the get-orders button
-// (get_order_button.h, which also holds PageDirectory).
+// (get_order_button.h).
 
 #include <cstdint>
 #include <string>

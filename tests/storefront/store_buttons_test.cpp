@@ -132,28 +132,6 @@ TEST_F(StoreButtonTest, NoFormShowsAMessage) {
   EXPECT_EQ(prompts_.shown().at(0).caption, "Testing");
 }
 
-struct DirectoryCase {
-  const char* name;
-  const char* location;
-  const char* directory;
-};
-
-class PageDirectoryTest : public ::testing::TestWithParam<DirectoryCase> {};
-
-TEST_P(PageDirectoryTest, FromLocation) {
-  EXPECT_EQ(PageDirectory(GetParam().location), GetParam().directory);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, PageDirectoryTest,
-    ::testing::Values(DirectoryCase{"Empty", "", ""},
-                      DirectoryCase{"Unsaved", "file:///unsaved:/new_page_1.htm", ""},
-                      DirectoryCase{"MenuProgram", "c:\\", ""},
-                      DirectoryCase{"FileUrl", "file:///C|/web/shop/mugs.htm", "C|/web/shop/"},
-                      DirectoryCase{"Backslashes", "file:///C:\\web\\shop\\mugs.htm", "C:\\web\\shop\\"},
-                      DirectoryCase{"NoSeparator", "file:///page.htm", "page.htm"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST(ImageUrlTest, NeedsAScheme) {
   EXPECT_TRUE(IsQualifiedImageUrl("HTTP://x/a.gif"));
   EXPECT_TRUE(IsQualifiedImageUrl("see https://x"));
