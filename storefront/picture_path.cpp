@@ -71,4 +71,13 @@ std::string CheckWebImagePath(bool image_button, bool from_web, const std::strin
   return "";
 }
 
+PictureControls PictureControlState(bool image_button, bool relative_to_page, bool has_page_folder) {
+  PictureControls state;
+  if (!image_button) return state;
+  state.choice_enabled = true;
+  state.browse_enabled = relative_to_page && has_page_folder;
+  state.warn_unsaved = relative_to_page && !has_page_folder;
+  return state;
+}
+
 }  // namespace quillcart

@@ -41,6 +41,17 @@ std::string ChosenPicturePath(const std::string& start_folder, const std::string
 // (caption "Warning"), or the empty text when the path passes.
 std::string CheckWebImagePath(bool image_button, bool from_web, const std::string& path);
 
+// The picture controls of a button dialog (the image rule): the "relative
+// to the page / from the web" choice is open for an image button only; the
+// browse button only for a picture relative to a page that has a folder;
+// choosing a relative picture on a page without one warns.
+struct PictureControls {
+  bool choice_enabled = false;
+  bool browse_enabled = false;
+  bool warn_unsaved = false;
+};
+PictureControls PictureControlState(bool image_button, bool relative_to_page, bool has_page_folder);
+
 inline constexpr const char* kUnsavedPageWarning =
     "Please save your Web Page first before inserting a relative path picture.";
 

@@ -2,9 +2,14 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QToolButton>
 
+#include "services/prompts.h"
 #include "services/ui/help_tracker.h"
+#include "storefront/picture_path.h"
 
 namespace quillcart {
 
@@ -56,6 +61,15 @@ QToolButton* MakePictureButton(QWidget* parent, const char* name, ButtonPicture 
   button->setAccessibleName(tip);
   SetHelpNumber(button, help_number);
   return button;
+}
+
+void ApplyPictureControls(const QRadioButton* image_button, QComboBox* relative, QToolButton* browse,
+                          const QLineEdit* page_folder) {
+  PictureControls state = PictureControlState(image_button->isChecked(), relative->currentIndex() == 0,
+                                              !page_folder->text().isEmpty());
+  relative->setEnabled(state.choice_enabled);
+  browse->setEnabled(state.browse_enabled);
+  if (state.warn_unsaved) ShowMessage("Warning", kUnsavedPageWarning);
 }
 
 }  // namespace quillcart

@@ -4,6 +4,9 @@
 
 #include <QIcon>
 
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
 class QToolButton;
 class QWidget;
 
@@ -17,5 +20,12 @@ QIcon PictureIcon(ButtonPicture picture);
 // keeps its open edit box while it is pressed), with its help number.
 QToolButton* MakePictureButton(QWidget* parent, const char* name, ButtonPicture picture, int help_number,
                                const QString& tip);
+
+// The image rule of a button dialog's picture controls: enables the
+// relative/web choice and the browse button as PictureControlState says, and
+// warns when a relative picture is chosen on a page that has no folder.
+// Index 0 of `relative` is "relative to the page".
+void ApplyPictureControls(const QRadioButton* image_button, QComboBox* relative, QToolButton* browse,
+                          const QLineEdit* page_folder);
 
 }  // namespace quillcart

@@ -357,21 +357,10 @@ void TPurchaseForm::ReadBack(PurchaseButton& button) {
 
 void TPurchaseForm::ImageRule() {
   if (image_button_->isChecked()) {
-    relative_->setEnabled(true);
-    if (relative_->currentIndex() == kRelativeToPage) {
-      if (!current_dir_->text().isEmpty()) {
-        browse_->setEnabled(true);
-      } else {
-        ShowMessage("Warning", kUnsavedPageWarning);
-        browse_->setEnabled(false);
-      }
-    } else {
-      browse_->setEnabled(false);
-    }
+    ApplyPictureControls(image_button_, relative_, browse_, current_dir_);
     label7_->setText(QStringLiteral("Path to a Graphic for the Purchase Button"));
   } else {
-    relative_->setEnabled(false);
-    browse_->setEnabled(false);
+    ApplyPictureControls(image_button_, relative_, browse_, current_dir_);
     label7_->setText(QStringLiteral("Purchase Button Caption"));
     if (image_path_->text().isEmpty()) image_path_->setText(QString::fromLatin1(kDefaultPurchaseCaption));
   }

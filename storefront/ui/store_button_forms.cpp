@@ -145,8 +145,7 @@ void StoreButtonForm::Fill(const std::string& caption, bool image, const std::st
     browse_->setEnabled(!web);
   } else {
     form_button_->setChecked(true);
-    relative_->setEnabled(false);
-    browse_->setEnabled(false);
+    ApplyPictureControls(image_button_, relative_, browse_, current_dir_);
   }
   image_path_->setText(ToQString(caption.empty() ? std::string(texts_.default_caption) : caption));
   image_path_->setCursorPosition(0);
@@ -160,21 +159,10 @@ bool StoreButtonForm::image() const { return !form_button_->isChecked(); }
 
 void StoreButtonForm::Refresh() {
   if (image_button_->isChecked()) {
-    relative_->setEnabled(true);
-    if (relative_->currentIndex() == kRelativeToPage) {
-      if (!current_dir_->text().isEmpty()) {
-        browse_->setEnabled(true);
-      } else {
-        ShowMessage("Warning", kUnsavedPageWarning);
-        browse_->setEnabled(false);
-      }
-    } else {
-      browse_->setEnabled(false);
-    }
+    ApplyPictureControls(image_button_, relative_, browse_, current_dir_);
     label7_->setText(QString::fromLatin1(texts_.graphic_label));
   } else {
-    relative_->setEnabled(false);
-    browse_->setEnabled(false);
+    ApplyPictureControls(image_button_, relative_, browse_, current_dir_);
     if (image_path_->text().isEmpty()) image_path_->setText(QString::fromLatin1(texts_.default_caption));
     label7_->setText(QString::fromLatin1(texts_.caption_label));
   }

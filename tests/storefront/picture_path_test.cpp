@@ -68,5 +68,29 @@ TEST(ChosenPicture, DriveBarAndBackslashesAreNormalised) {
   EXPECT_EQ(ChooserStartFolder("", "/work"), "/work");
 }
 
+struct ControlCase {
+  const char* name;
+  bool image_button, relative_to_page, has_folder;
+  bool choice, browse, warn;
+};
+
+class PictureControlTest : public ::testing::TestWithParam<ControlCase> {};
+
+TEST_P(PictureControlTest, FollowsTheImageRule) {
+  const ControlCase& c = GetParam();
+  PictureControls state = PictureControlState(c.image_button, c.relative_to_page, c.has_folder);
+  EXPECT_EQ(state.choice_enabled, c.choice);
+  EXPECT_EQ(state.browse_enabled, c.browse);
+  EXPECT_EQ(state.warn_unsaved, c.warn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PictureControlTest,
+    ::testing::Values(ControlCase{"FormButton", false, true, false, false, false, false},
+                      ControlCase{"RelativeOnSavedPage", true, true, true, true, true, false},
+                      ControlCase{"RelativeOnUnsavedPage", true, true, false, true, false, true},
+                      ControlCase{"FromTheWeb", true, false, false, true, false, false}),
+    [](const ::testing::TestParamInfo<ControlCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace quillcart
