@@ -37,7 +37,9 @@ void ExpectSameModel(const PurchaseButton& a, const PurchaseButton& b) {
   EXPECT_EQ(a.whole_quantities_only, b.whole_quantities_only);
   EXPECT_EQ(a.quantity_discount, b.quantity_discount);
   ASSERT_EQ(a.option_count, b.option_count);
-  if (a.option_count > 0) EXPECT_EQ(a.option_style, b.option_style);
+  if (a.option_count > 0) {
+    EXPECT_EQ(a.option_style, b.option_style);
+  }
   for (int i = 0; i < a.option_count; ++i) {
     EXPECT_EQ(a.options[i].group, b.options[i].group) << i;
     EXPECT_EQ(a.options[i].label, b.options[i].label) << i;
