@@ -174,7 +174,11 @@ void TPurchaseForm::BuildDetails(QWidget* p) {
   current_dir_->hide();
 
   connect(form_button_, &QRadioButton::clicked, this, &TPurchaseForm::ImageRule);
-  connect(image_button_, &QRadioButton::clicked, this, &TPurchaseForm::OnRadioButton2);
+  // Only a change to the image choice empties the path: clicking it again
+  // when it is already chosen keeps what was typed.
+  connect(image_button_, &QRadioButton::toggled, this, [this](bool checked) {
+    if (checked && !filling_) OnRadioButton2();
+  });
   connect(relative_, &QComboBox::currentIndexChanged, this, [this] {
     if (!filling_) ImageRule();
   });

@@ -118,7 +118,11 @@ StoreButtonForm::StoreButtonForm(QWidget* parent, const StoreButtonTexts& texts)
 
   connect(image_path_, &QLineEdit::textChanged, this, [this](const QString& text) { ok_->setEnabled(!text.isEmpty()); });
   connect(form_button_, &QRadioButton::clicked, this, &StoreButtonForm::Refresh);
-  connect(image_button_, &QRadioButton::clicked, this, &StoreButtonForm::OnRadioButton2);
+  // Only a change to the image choice empties the path: clicking it again
+  // when it is already chosen keeps what was typed.
+  connect(image_button_, &QRadioButton::toggled, this, [this](bool checked) {
+    if (checked && !filling_) OnRadioButton2();
+  });
   connect(relative_, &QComboBox::currentIndexChanged, this, [this] {
     if (!filling_) Refresh();
   });

@@ -286,6 +286,21 @@ TEST_F(PurchaseDialogTest, PageFolderAndTheRelativePathOfAChosenPicture) {
   EXPECT_NE(buffer.text().find("src=\"images/a.gif\""), std::string::npos);
 }
 
+// Clicking the image choice again when it is already chosen is no change of
+// choice: the typed path stays.
+TEST_F(PurchaseDialogTest, ChoosingTheImageAgainKeepsItsPath) {
+  ButtonBuffer buffer;
+  ASSERT_TRUE(Run(buffer, "c:\\", [](QWidget* dialog) {
+    FillB1(dialog);
+    Click(dialog, "RadioButton2");
+    Type(dialog, "EImagePath", "http://img.example/a.gif");
+    Click(dialog, "RadioButton2");
+    EXPECT_EQ(Text(dialog, "EImagePath"), "http://img.example/a.gif");
+    Click(dialog, "Button1");
+  }));
+  EXPECT_NE(buffer.text().find("src=\"http://img.example/a.gif\""), std::string::npos);
+}
+
 TEST_F(PurchaseDialogTest, RelativePictureOnAnUnsavedPageWarns) {
   prompts_.ExpectMessage("Please save your Web Page first before inserting a relative path picture.");
   ButtonBuffer buffer;

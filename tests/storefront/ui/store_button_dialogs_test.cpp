@@ -135,6 +135,20 @@ TEST_P(StoreButtonTwins, WebImageWithoutSchemeIsRefused) {
   EXPECT_EQ(html, "");
 }
 
+// Clicking the image choice again when it is already chosen is no change of
+// choice: the typed path stays.
+TEST_P(StoreButtonTwins, ChoosingTheImageAgainKeepsItsPath) {
+  std::string html;
+  ASSERT_TRUE(Run(GetParam().run, html, "c:\\", [](QWidget* dialog) {
+    Click(dialog, "RadioButton2");
+    Type(dialog, "http://img.example/a.gif");
+    Click(dialog, "RadioButton2");
+    EXPECT_EQ(Child<QLineEdit>(dialog, "EImagePath")->text().toStdString(), "http://img.example/a.gif");
+    Click(dialog, "Button1");
+  }));
+  EXPECT_NE(html.find("src=\"http://img.example/a.gif\""), std::string::npos);
+}
+
 TEST_P(StoreButtonTwins, RelativePictureFromTheSavedPagesFolder) {
   prompts_.ExpectFile(true, "C:\\My Webs\\images\\cart.gif");
   std::string html;
