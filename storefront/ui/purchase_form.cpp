@@ -117,7 +117,7 @@ TPurchaseForm::TPurchaseForm(QWidget* parent) : QDialog(parent) {
   cancel_ = Named(new QPushButton(QStringLiteral("Cancel"), this), "Button2", 12);
   cancel_->setGeometry(416, 328, 75, 25);
   ok_ = Named(new QPushButton(QStringLiteral("OK"), this), "Button1", 13);
-  ok_->setGeometry(504, 328, 75, 25);
+  ok_->setGeometry(504, 329, 75, 25);
   ok_->setDefault(true);
   cancel_->setAutoDefault(false);
 
