@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "services/command_steps.h"
+#include "services/library_state.h"
 #include "services/ui/qt_text.h"
 
 namespace quillcart {
@@ -16,6 +17,7 @@ TTutorialForm::TTutorialForm(QWidget* parent)
       button1_(new QPushButton(this)),
       button2_(new QPushButton(this)),
       dont_ask_(new QCheckBox(this)) {
+  SetMessageOwnerWindow(this);
   setObjectName(QStringLiteral("TutorialForm"));
   setWindowTitle(ToQString("ZOV Tutorial"));
   setFixedSize(266, 120);
@@ -43,6 +45,10 @@ TTutorialForm::TTutorialForm(QWidget* parent)
   connect(button2_, &QPushButton::clicked, this, &TTutorialForm::Button2Click);
 
   if (QScreen* shown_on = screen()) move(shown_on->availableGeometry().center() - rect().center());
+}
+
+TTutorialForm::~TTutorialForm() {
+  if (MessageOwnerWindow() == this) SetMessageOwnerWindow(nullptr);
 }
 
 void TTutorialForm::Button1Click() { Answer(kResultYes); }

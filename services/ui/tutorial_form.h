@@ -18,7 +18,9 @@ class TTutorialForm final : public QDialog {
   static constexpr int kResultYes = 6;
   static constexpr int kResultNo = 7;
 
+  // Becomes MessageOwnerWindow for its life (null again when destroyed).
   explicit TTutorialForm(QWidget* parent = nullptr);
+  ~TTutorialForm() override;
 
  private:
   void Button1Click();

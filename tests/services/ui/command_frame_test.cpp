@@ -94,6 +94,21 @@ TEST_F(CommandFrameTest, OnlyExactlyDoneStopsTheOffer) {
   EXPECT_TRUE(answer.ran());
 }
 
+TEST_F(CommandFrameTest, TutorialOfferOwnsMessageBoxesWhileOpen) {
+  WindowHandle owner_while_open = nullptr;
+  QWidget* shown = nullptr;
+  ModalDriver answer([&](QWidget* dialog) {
+    owner_while_open = MessageOwnerWindow();
+    shown = dialog;
+    Click(dialog, "Button2");
+  });
+  EXPECT_TRUE(BeginCommand());
+  ASSERT_TRUE(answer.ran());
+  EXPECT_NE(shown, nullptr);
+  EXPECT_EQ(owner_while_open, static_cast<WindowHandle>(shown));
+  EXPECT_EQ(MessageOwnerWindow(), nullptr);
+}
+
 TEST_F(CommandFrameTest, TutorialFormCarriesItsTextsAndLayout) {
   TTutorialForm form;
   EXPECT_EQ(form.windowTitle(), QStringLiteral("ZOV Tutorial"));
