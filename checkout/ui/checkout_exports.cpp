@@ -15,7 +15,8 @@ bool GetCheckoutForm(char* html) {
     if (html) html[0] = '\0';
     SetDialogParentWindow(FindDreamweaverFloater());
     if (!BeginCommand()) return false;
-    if (CurrentAccountNumber().empty()) return false;
+    // Without an account the download ends quietly with an empty page.
+    if (CurrentAccountNumber().empty()) return true;
     return false;
   });
 }

@@ -80,5 +80,14 @@ TEST_F(CheckoutDownloadTest, EmptiesTheBufferEvenWhenTheCommandIsDropped) {
   EXPECT_STREQ(page.data(), "");
 }
 
+TEST_F(CheckoutDownloadTest, WithoutAccountEndsTrueWithTheBufferEmptyAndNothingShown) {
+  MarkTutorialDone();
+  std::vector<char> page(500000, '\0');
+  std::strcpy(page.data(), "<html>old page</html>");
+  EXPECT_TRUE(GetCheckoutForm(page.data()));
+  EXPECT_STREQ(page.data(), "");
+  EXPECT_TRUE(prompts_.shown().empty());
+}
+
 }  // namespace
 }  // namespace quillcart
