@@ -65,6 +65,8 @@ std::string ChosenPicturePath(const std::string& start_folder, const std::string
   return RelativePath(folder, file);
 }
 
+bool PictureFromWeb(const std::string& caption) { return FindTextFrom(caption, "http", 1) > 0; }
+
 std::string CheckWebImagePath(bool image_button, bool from_web, const std::string& path) {
   if (image_button && from_web && !IsQualifiedImageUrl(path))
     return "The Image Path must be a fully qualified URL starting with http://";

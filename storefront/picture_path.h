@@ -36,6 +36,11 @@ std::string ChooserStartFolder(const std::string& page_folder, const std::string
 // read as "C:", then RelativePath.
 std::string ChosenPicturePath(const std::string& start_folder, const std::string& chosen_file);
 
+// Which picture source a button dialog shows for an image button's caption:
+// "Load image from the web" when it contains "http" (letter case ignored),
+// else "Load image relative to this page".
+bool PictureFromWeb(const std::string& caption);
+
 // The check every button dialog makes on OK: an image button whose picture
 // is to come from the web needs a full address. Returns the message to show
 // (caption "Warning"), or the empty text when the path passes.

@@ -23,7 +23,7 @@ PurchaseFormValues FormValuesFromButton(const PurchaseButton& button) {
   v.price = FormatGeneralNumber(button.price);
   v.weight = FormatGeneralNumber(button.weight);
   v.image_button = button.image_button;
-  v.from_web = !button.image_button || FindTextFrom(button.caption, "http", 1) > 0;
+  v.from_web = !button.image_button || PictureFromWeb(button.caption);
   v.image_path = button.caption.empty() ? kDefaultPurchaseCaption : button.caption;
   v.non_taxable = !button.taxable;
   v.free_shipping = button.free_shipping;

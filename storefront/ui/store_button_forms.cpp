@@ -12,7 +12,6 @@
 
 #include "services/library_state.h"
 #include "services/prompts.h"
-#include "services/text_ops.h"
 #include "services/ui/help_panel.h"
 #include "services/ui/key_filter.h"
 #include "services/ui/qt_text.h"
@@ -143,7 +142,7 @@ void StoreButtonForm::Fill(const std::string& caption, bool image, const std::st
   current_dir_->setText(ToQString(PageFolder(page_location, false)));
   if (image) {
     image_button_->setChecked(true);
-    bool web = FindTextFrom(caption, "http", 1) > 0;
+    bool web = PictureFromWeb(caption);
     relative_->setCurrentIndex(web ? kFromTheWeb : kRelativeToPage);
     relative_->setEnabled(true);
     browse_->setEnabled(!web);

@@ -62,6 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
                       RelativeCase{"LinuxPaths", "/home/me/web/", "/home/me/pics/a.jpg", "../pics/a.jpg"}),
     [](const ::testing::TestParamInfo<RelativeCase>& info) { return std::string(info.param.name); });
 
+TEST(PictureSource, WebWhenTheCaptionNamesAScheme) {
+  EXPECT_TRUE(PictureFromWeb("HTTPS://img.example/a.gif"));
+  EXPECT_TRUE(PictureFromWeb("see http here"));
+  EXPECT_FALSE(PictureFromWeb("images/a.gif"));
+  EXPECT_FALSE(PictureFromWeb(""));
+}
+
 TEST(ChosenPicture, DriveBarAndBackslashesAreNormalised) {
   std::string folder = PageFolder("file:///C|/My Webs/index.htm", true);
   EXPECT_EQ(ChosenPicturePath(ChooserStartFolder(folder, "/tmp"), "C:\\My Webs\\images\\a.gif"), "images/a.gif");
