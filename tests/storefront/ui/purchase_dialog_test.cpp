@@ -316,6 +316,27 @@ TEST_F(PurchaseDialogTest, RelativePictureOnAnUnsavedPageWarns) {
   EXPECT_EQ(prompts_.shown()[0].caption, "Warning");
 }
 
+// An image button with a picture beside the page, opened where the page has
+// no folder: the warning comes while the dialog is filled.
+TEST_F(PurchaseDialogTest, RelativePictureWarnsWhileFilling) {
+  prompts_.ExpectMessage("Please save your Web Page first before inserting a relative path picture.");
+  std::string html = kDesignerButton;
+  html.replace(html.find("type=\"submit\" name=\"additem\" value=\"Buy it\""), 43,
+               "type=\"image\" name=\"additem\" src=\"images/a.gif\"");
+  ButtonBuffer buffer(html);
+  EXPECT_FALSE(Run(buffer, "c:\\", [this](QWidget* dialog) {
+    EXPECT_EQ(prompts_.shown().size(), 1u);
+    EXPECT_TRUE(Child<QRadioButton>(dialog, "RadioButton2")->isChecked());
+    EXPECT_EQ(Text(dialog, "EImagePath"), "images/a.gif");
+    EXPECT_EQ(Child<QComboBox>(dialog, "Relative")->currentIndex(), 0);
+    EXPECT_TRUE(Child<QComboBox>(dialog, "Relative")->isEnabled());
+    EXPECT_FALSE(Child<QToolButton>(dialog, "SBBrowsePath")->isEnabled());
+    Click(dialog, "Button2");
+  }));
+  ASSERT_EQ(prompts_.shown().size(), 1u);
+  EXPECT_EQ(prompts_.shown()[0].caption, "Warning");
+}
+
 TEST_F(PurchaseDialogTest, PriceBoxShowsTwoDecimals) {
   ButtonBuffer buffer(kDesignerButton);
   EXPECT_FALSE(Run(buffer, "c:\\", [](QWidget* dialog) {
