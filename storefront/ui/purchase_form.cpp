@@ -135,7 +135,10 @@ TPurchaseForm::TPurchaseForm(QWidget* parent) : QDialog(parent) {
   label8_->setText(QStringLiteral("Merchant Name: ") + ToQString(CurrentAccountName()));
   label9_->setText(QStringLiteral("Serial Number: ") + ToQString(CurrentAccountNumber()));
   AttachHelp(this, help_panel_->helpLabel());
+  // The choice is preset, not chosen: the image rule waits for Fill.
+  filling_ = true;
   relative_->setCurrentIndex(kFromTheWeb);
+  filling_ = false;
 }
 
 TPurchaseForm::~TPurchaseForm() {

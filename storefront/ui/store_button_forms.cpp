@@ -129,7 +129,10 @@ StoreButtonForm::StoreButtonForm(QWidget* parent, const StoreButtonTexts& texts)
   connect(ok_, &QPushButton::clicked, this, &StoreButtonForm::OnOk);
   connect(cancel_, &QPushButton::clicked, this, &StoreButtonForm::reject);
 
+  // The choice is preset, not chosen: the image rule waits for Fill.
+  filling_ = true;
   relative_->setCurrentIndex(kFromTheWeb);
+  filling_ = false;
   SetMessageOwnerWindow(this);
 }
 
