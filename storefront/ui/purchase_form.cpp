@@ -119,7 +119,6 @@ TPurchaseForm::TPurchaseForm(QWidget* parent) : QDialog(parent) {
   ok_ = Named(new QPushButton(QStringLiteral("OK"), this), "Button1", 13);
   ok_->setGeometry(504, 329, 75, 25);
   ok_->setDefault(true);
-  cancel_->setAutoDefault(false);
 
   BuildDetails(page[0]);
   BuildOptions(page[1]);

@@ -108,7 +108,6 @@ StoreButtonForm::StoreButtonForm(QWidget* parent, const StoreButtonTexts& texts)
   cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
   cancel_->setObjectName(QStringLiteral("Button2"));
   cancel_->setGeometry(texts.width - 170, texts.height - 34, 75, 25);
-  cancel_->setAutoDefault(false);
   ok_ = new QPushButton(QStringLiteral("OK"), this);
   ok_->setObjectName(QStringLiteral("Button1"));
   ok_->setGeometry(texts.width - 86, texts.height - 34, 75, 25);

@@ -154,6 +154,20 @@ TEST_F(PurchaseDialogTest, CancelLeavesTheBuffer) {
   }
 }
 
+// Enter on the focused Cancel button cancels, as a click on it would.
+TEST_F(PurchaseDialogTest, EnterOnCancelCancels) {
+  ButtonBuffer buffer;
+  EXPECT_FALSE(Run(buffer, "c:\\", [](QWidget* dialog) {
+    FillB1(dialog);
+    auto* cancel = Child<QWidget>(dialog, "Button2");
+    cancel->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([cancel] { return cancel->hasFocus(); }));
+    QTest::keyClick(cancel, Qt::Key_Return);
+    if (dialog->isVisible()) Click(dialog, "Button2");
+  }));
+  EXPECT_EQ(buffer.text(), "");
+}
+
 TEST_F(PurchaseDialogTest, WithoutAccountNothingOpens) {
   WriteProductValue("CurrentSerial", "");
   ButtonBuffer buffer("keep");

@@ -149,6 +149,19 @@ TEST_P(StoreButtonTwins, ChoosingTheImageAgainKeepsItsPath) {
   EXPECT_NE(html.find("src=\"http://img.example/a.gif\""), std::string::npos);
 }
 
+// Enter on the focused Cancel button cancels, as a click on it would.
+TEST_P(StoreButtonTwins, EnterOnCancelCancels) {
+  std::string html;
+  EXPECT_FALSE(Run(GetParam().run, html, "c:\\", [](QWidget* dialog) {
+    auto* cancel = Child<QWidget>(dialog, "Button2");
+    cancel->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([cancel] { return cancel->hasFocus(); }));
+    QTest::keyClick(cancel, Qt::Key_Return);
+    if (dialog->isVisible()) Click(dialog, "Button2");
+  }));
+  EXPECT_EQ(html, "");
+}
+
 TEST_P(StoreButtonTwins, RelativePictureFromTheSavedPagesFolder) {
   prompts_.ExpectFile(true, "C:\\My Webs\\images\\cart.gif");
   std::string html;
