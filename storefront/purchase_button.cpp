@@ -273,8 +273,14 @@ void SetTagAttribute(std::string& html, const std::string& identifier,
     while (from < copy.size() && IsBlank(copy[from])) ++from;
     std::size_t to = from;  // one past the old value
     if (from < copy.size() && (copy[from] == '"' || copy[from] == '\'')) {
+      // A quote that only closes beyond the tag's ">" (the name stood inside
+      // another quoted value) would swallow the markup that follows.
       std::size_t closing = copy.find(copy[from], from + 1);
-      to = closing == kNpos ? copy.size() : closing + 1;
+      if (closing == kNpos || closing > close) {
+        Warn("Error", "Hit Invalid HTML", PromptIcon::kError);
+        return;
+      }
+      to = closing + 1;
     } else {
       while (to < copy.size() && !IsBlank(copy[to]) && copy[to] != '>') ++to;
     }

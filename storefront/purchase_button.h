@@ -126,8 +126,9 @@ int LocateTag(const std::string& copy, const std::string& value);
 // Does nothing when `identifier` or `value` is empty. Shows "Hit Invalid
 // HTML" or "HTML Tag does not have proper = sign" (caption "Error") and
 // leaves the HTML as it was when the tag cannot be edited (no "<" before or
-// ">" after the identifier; the attribute named without an "=" inside the
-// tag). The attribute is the first occurrence of its name in the tag.
+// ">" after the identifier, or an old quoted value that would end beyond the
+// tag's ">"; the attribute named without an "=" inside the tag). The
+// attribute is the first occurrence of its name in the tag.
 void SetTagAttribute(std::string& html, const std::string& identifier,
                      const std::string& attribute, const std::string& value);
 

@@ -348,7 +348,14 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"EqualsSignOfTheNextTagIsNotTaken",
                  "<input name=\"sku\" value><input name=\"x\" value=\"keep\">", "value", "b",
                  "<input name=\"sku\" value><input name=\"x\" value=\"keep\">",
-                 "HTML Tag does not have proper = sign"}),
+                 "HTML Tag does not have proper = sign"},
+        EditCase{"QuotedValueRunningPastTheTagIsNotTaken",
+                 "<form><input name=\"sku\" title=\"best value='s\" value=\"A1\"></form>"
+                 "<p>Don't miss it</p>",
+                 "value", "B2",
+                 "<form><input name=\"sku\" title=\"best value='s\" value=\"A1\"></form>"
+                 "<p>Don't miss it</p>",
+                 "Hit Invalid HTML"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PurchaseWriterTest, MessagesAreOwnedByTheOpenDialog) {
