@@ -238,8 +238,8 @@ int oxmHTML::FirstChild(int p) const {
 }
 
 int oxmHTML::NextDescendant(int a, int k) const {
-  if (a < 0 || a > last_) return -1;
-  int j = k + 1 > a + 1 ? k + 1 : a + 1;
+  if (a < 0 || a > last_ || k >= last_) return -1;
+  int j = k > a ? k + 1 : a + 1;
   return j < inside_end_[static_cast<std::size_t>(a)] ? j : -1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,8 @@ TEST(ScannerTest, LookupsOutOfRange) {
   EXPECT_EQ(scanner.FindTag("b"), -1);
   EXPECT_EQ(scanner.FirstChild(0), -1);
   EXPECT_EQ(scanner.NextDescendant(7, 0), -1);
+  scanner.Load("<p><b></b></p> ");
+  EXPECT_EQ(scanner.NextDescendant(0, std::numeric_limits<int>::max()), -1);
   EXPECT_EQ(scanner.Tag(3), nullptr);
 }
 
