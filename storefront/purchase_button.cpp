@@ -294,15 +294,16 @@ void SetTagValue(std::string& html, const std::string& identifier, const std::st
   SetTagAttribute(html, identifier, "value", value);
 }
 
-void RemoveTag(std::string& html, const std::string& identifier) {
+std::size_t RemoveTag(std::string& html, const std::string& identifier) {
   const std::string copy = WorkingCopy(html);
   const int p = LocateTag(copy, identifier);
-  if (p == 0) return;
+  if (p == 0) return kNpos;
   std::size_t open = copy.rfind('<', static_cast<std::size_t>(p - 1));
-  if (open == kNpos) return;
+  if (open == kNpos) return kNpos;
   std::size_t close = copy.find('>', open);
-  if (close == kNpos) return;
+  if (close == kNpos) return kNpos;
   html.erase(open, SkipLineBreaks(html, close + 1) - open);
+  return open;
 }
 
 void RemoveNamedTable(std::string& html, const std::string& marker) {
@@ -490,7 +491,11 @@ void WritePurchaseSteps(const PurchaseButton& b, std::string& h) {
       }
     }
   } else {
-    RemoveTag(h, "zov_quantity_input");
+    // The box went in with a spacer behind it; it leaves with it, or every
+    // on and off would leave one more spacer in the page.
+    static const std::string kSpacer = " &nbsp;";
+    std::size_t at = RemoveTag(h, "zov_quantity_input");
+    if (at != kNpos && h.compare(at, kSpacer.size(), kSpacer) == 0) h.erase(at, kSpacer.size());
   }
 
   if (b.quantity_lock != -1) {

@@ -135,9 +135,10 @@ void SetTagAttribute(std::string& html, const std::string& identifier,
 // SetTagAttribute(html, identifier, "value", value).
 void SetTagValue(std::string& html, const std::string& identifier, const std::string& value);
 
-// Deletes the tag that carries `identifier` with the line breaks after it;
-// nothing when no tag carries it.
-void RemoveTag(std::string& html, const std::string& identifier);
+// Deletes the tag that carries `identifier` with the line breaks after it.
+// Returns where the tag stood, or std::string::npos (and changes nothing)
+// when no tag carries it.
+std::size_t RemoveTag(std::string& html, const std::string& identifier);
 
 // Deletes the table whose name is given by `marker` (the name followed by
 // its closing quote, e.g. `optiontable"`), through its "</table>" and the

@@ -203,6 +203,20 @@ TEST_F(PurchaseWriterTest, OptionalFieldsComeAndGo) {
   }
 }
 
+TEST_F(PurchaseWriterTest, QuantityBoxOffLeavesNoSpacerBehind) {
+  PurchaseButton b = BlueMug();
+  std::string html = Skeleton();
+  WritePurchaseButton(b, html);
+  const std::string without_box = html;
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    b.quantity_box = true;
+    WritePurchaseButton(b, html);
+    b.quantity_box = false;
+    WritePurchaseButton(b, html);
+  }
+  EXPECT_EQ(html, without_box);
+}
+
 TEST_F(PurchaseWriterTest, ImageButtonToFormButtonKeepsItsPictureAttributes) {
   PurchaseButton b = BlueMug();
   b.image_button = true;
