@@ -1,14 +1,18 @@
 #include "storefront/ui/button_pictures.h"
 
-#include <QPainter>
-#include <QPixmap>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <filesystem>
+#include <string>
+
 #include "services/prompts.h"
 #include "services/ui/help_tracker.h"
+#include "services/ui/qt_text.h"
 #include "storefront/picture_path.h"
 
 namespace quillcart {
@@ -70,6 +74,20 @@ void ApplyPictureControls(const QRadioButton* image_button, QComboBox* relative,
   relative->setEnabled(state.choice_enabled);
   browse->setEnabled(state.browse_enabled);
   if (state.warn_unsaved) ShowMessage("Warning", kUnsavedPageWarning);
+}
+
+void BrowseForPicture(QWidget* owner, const char* filter, const QLineEdit* page_folder, QLineEdit* image_path) {
+  std::error_code ec;
+  std::string current = std::filesystem::current_path(ec).string();
+  if (!current.empty() && current.back() != '/') current += '/';
+  std::string start = ChooserStartFolder(FromQString(page_folder->text()), current);
+  FileRequest request;
+  request.title = "Open";
+  request.filter = filter;
+  request.start_folder = start;
+  request.owner = owner;
+  std::string chosen;
+  if (Prompts().ChooseFile(request, chosen)) image_path->setText(ToQString(ChosenPicturePath(start, chosen)));
 }
 
 }  // namespace quillcart

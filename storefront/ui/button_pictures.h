@@ -28,4 +28,10 @@ QToolButton* MakePictureButton(QWidget* parent, const char* name, ButtonPicture 
 void ApplyPictureControls(const QRadioButton* image_button, QComboBox* relative, QToolButton* browse,
                           const QLineEdit* page_folder);
 
+// The Browse button of a button dialog: opens the picture chooser, owned by
+// `owner`, in the page folder (or the working folder when the page has
+// none) with `filter`, and puts the chosen picture's path relative to that
+// folder into `image_path`. Nothing changes when no picture is chosen.
+void BrowseForPicture(QWidget* owner, const char* filter, const QLineEdit* page_folder, QLineEdit* image_path);
+
 }  // namespace quillcart

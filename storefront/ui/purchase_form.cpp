@@ -13,7 +13,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include <filesystem>
 
 #include "services/library_state.h"
 #include "services/prompts.h"
@@ -426,19 +425,7 @@ void TPurchaseForm::OnOk() {
   if (QLineEdit* box = Find(problem.focus.c_str())) box->setFocus();
 }
 
-void TPurchaseForm::OnBrowse() {
-  std::error_code ec;
-  std::string current = std::filesystem::current_path(ec).string();
-  if (!current.empty() && current.back() != '/') current += '/';
-  std::string start = ChooserStartFolder(FromQString(current_dir_->text()), current);
-  FileRequest request;
-  request.title = "Open";
-  request.filter = kPictureFilter;
-  request.start_folder = start;
-  request.owner = this;
-  std::string chosen;
-  if (Prompts().ChooseFile(request, chosen)) image_path_->setText(ToQString(ChosenPicturePath(start, chosen)));
-}
+void TPurchaseForm::OnBrowse() { BrowseForPicture(this, kPictureFilter, current_dir_, image_path_); }
 
 void TPurchaseForm::OnPageChanged(int index) {
   if (index == PageIndex(PurchasePage::kDetails)) sku_->setFocus();

@@ -8,7 +8,6 @@
 #include <QRadioButton>
 #include <QToolButton>
 
-#include <filesystem>
 
 #include "services/library_state.h"
 #include "services/prompts.h"
@@ -188,19 +187,7 @@ void StoreButtonForm::OnOk() {
   image_path_->setFocus();
 }
 
-void StoreButtonForm::OnBrowse() {
-  std::error_code ec;
-  std::string current = std::filesystem::current_path(ec).string();
-  if (!current.empty() && current.back() != '/') current += '/';
-  std::string start = ChooserStartFolder(FromQString(current_dir_->text()), current);
-  FileRequest request;
-  request.title = "Open";
-  request.filter = kPictureFilter;
-  request.start_folder = start;
-  request.owner = this;
-  std::string chosen;
-  if (Prompts().ChooseFile(request, chosen)) image_path_->setText(ToQString(ChosenPicturePath(start, chosen)));
-}
+void StoreButtonForm::OnBrowse() { BrowseForPicture(this, kPictureFilter, current_dir_, image_path_); }
 
 TGetOrdersForm::TGetOrdersForm(QWidget* parent) : StoreButtonForm(parent, kGetOrdersTexts) {}
 
