@@ -5,10 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "tests/support/http_work_folder.h"
 #include "tests/support/raw_http_server.h"
 
 namespace quillcart {
@@ -147,38 +145,15 @@ TEST(ConnectRouteTest, AcceptsOnlyLoopbackTargets) {
 // log clock fixed and no proxy from the environment.
 class HttpPostTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("quillcart-http-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    std::filesystem::current_path(folder_);
-    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
-      ::unsetenv(name);
-    }
-    SetLogClock([] { return LocalTime(12, 30); });
-  }
-
-  void TearDown() override {
-    SetConnectRoute("");
-    SetLogClock({});
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
-  }
+  void SetUp() override { SetLogClock([] { return LocalTime(12, 30); }); }
+  void TearDown() override { SetLogClock({}); }
 
   // Sends every connection to port 80 or 443 to `server`.
   void RouteTo(const RawHttpServer& server) {
     ASSERT_TRUE(SetConnectRoute(":80:127.0.0.1:" + std::to_string(server.port())));
   }
 
-  std::string Log() const {
-    std::ifstream in(folder_ / kLogFileName, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Log() const { return work_.Read(kLogFileName); }
 
   static int Count(const std::string& text, const std::string& what) {
     int n = 0;
@@ -188,8 +163,7 @@ class HttpPostTest : public ::testing::Test {
 
   static constexpr const char* kAdminUrl = "http://cart.quillcart.example/a/admin.dll";
 
-  std::filesystem::path previous_;
-  std::filesystem::path folder_;
+  testing::HttpWorkFolder work_{"quillcart-http"};
 };
 
 TEST_F(HttpPostTest, EmptyBodySendsGetWithTheFixedHeaders) {

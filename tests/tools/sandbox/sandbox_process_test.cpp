@@ -16,6 +16,7 @@
 
 #include "services/encodings.h"
 #include "services/http_client.h"
+#include "tests/support/http_work_folder.h"
 #include "tests/support/sandbox_process.h"
 #include "tools/sandbox/sandbox_core.h"
 
@@ -44,29 +45,11 @@ std::string ReadFile(const std::filesystem::path& path) {
 // state file), with the client's port-80 traffic routed to it.
 class SandboxProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("quillcart-sandbox-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    std::filesystem::current_path(folder_);
-    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
-      ::unsetenv(name);
-    }
-  }
-
-  void TearDown() override {
-    sandbox_.reset();
-    SetConnectRoute("");
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
-  }
+  void TearDown() override { sandbox_.reset(); }
 
   void Start(std::vector<std::string> more = {}) {
     std::vector<std::string> arguments = {"--merchant", "1234", "--password", kPassword,
-                                          "--state", (folder_ / "state.txt").string()};
+                                          "--state", (work_.path() / "state.txt").string()};
     arguments.insert(arguments.end(), more.begin(), more.end());
     sandbox_ = std::make_unique<SandboxProcess>(arguments);
     ASSERT_GT(sandbox_->port(), 0) << "the sandbox did not start";
@@ -85,10 +68,9 @@ class SandboxProcessTest : public ::testing::Test {
     return answer;
   }
 
-  std::string Log() const { return ReadFile(folder_ / kLogFileName); }
+  std::string Log() const { return ReadFile(work_.path() / kLogFileName); }
 
-  std::filesystem::path previous_;
-  std::filesystem::path folder_;
+  testing::HttpWorkFolder work_{"quillcart-sandbox"};
   std::unique_ptr<SandboxProcess> sandbox_;
 };
 
@@ -119,7 +101,7 @@ TEST_F(SandboxProcessTest, EveryAdministrationActionIsKept) {
 
   // What the sandbox holds, over HTTP and in its file, is the same.
   const std::string held = Get("/sandbox/state");
-  EXPECT_EQ(ReadFile(folder_ / "state.txt"), held);
+  EXPECT_EQ(ReadFile(work_.path() / "state.txt"), held);
   sandbox::State state;
   std::string error;
   ASSERT_TRUE(sandbox::ParseState(held, state, error)) << error;
