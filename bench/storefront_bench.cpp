@@ -15,6 +15,7 @@
 #include "storefront/html_scanner.h"
 #include "storefront/page_convert.h"
 #include "storefront/purchase_button.h"
+#include "tests/support/accepting_prompts.h"
 
 namespace {
 
@@ -40,21 +41,6 @@ class StorefrontStore {
 
  private:
   std::string folder_;
-};
-
-// Answers every question with Yes and swallows messages.
-class YesPrompter final : public Prompter {
- public:
-  PromptAnswer Message(const MessageRequest& r) override {
-    return r.buttons == PromptButtons::kYesNo ? PromptAnswer::kYes : PromptAnswer::kOk;
-  }
-  std::string Input(const InputRequest& r) override { return r.default_text; }
-  bool AskPassword(WindowHandle, std::string&) override { return false; }
-  bool ChooseColor(WindowHandle, std::uint32_t&) override { return false; }
-  bool ChooseFile(const FileRequest&, std::string&) override { return false; }
-  void OpenBrowser(const std::string&) override {}
-  void SetBusy(bool) override {}
-  void Beep() override {}
 };
 
 PurchaseButton FullButton() {
@@ -151,8 +137,7 @@ std::string Page(std::size_t bytes, int buttons) {
 }
 
 void BM_ConvertPage(benchmark::State& state) {
-  YesPrompter yes;
-  Prompter* previous = SetPrompts(&yes);
+  testing::AcceptingPrompter yes;
   const std::string page = Page(static_cast<std::size_t>(state.range(0)) * 1000,
                                 static_cast<int>(state.range(1)));
   const std::string editor = state.range(2) ? "fp" : "dw";
@@ -161,7 +146,6 @@ void BM_ConvertPage(benchmark::State& state) {
     benchmark::DoNotOptimize(ConvertPage(text, editor, "/usr/lib/quillcart/", kPageBufferSize - 1));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
-  SetPrompts(previous);
 }
 BENCHMARK(BM_ConvertPage)
     ->ArgNames({"kb", "buttons", "fp"})

@@ -10,33 +10,13 @@
 #include "storefront/page_convert.h"
 #include "storefront/purchase_button.h"
 #include "storefront/view_shop_button.h"
+#include "tests/support/accepting_prompts.h"
 #include "tests/storefront/button_fixture.h"
 
 namespace quillcart {
 namespace {
 
-// Takes every message and answers Yes: the messages these inputs raise are
-// not what is under test here.
-class AcceptingPrompter final : public Prompter {
- public:
-  AcceptingPrompter() : previous_(SetPrompts(this)) {}
-  ~AcceptingPrompter() override { SetPrompts(previous_); }
-  PromptAnswer Message(const MessageRequest& r) override {
-    ++messages;
-    return r.buttons == PromptButtons::kYesNo ? PromptAnswer::kYes : PromptAnswer::kOk;
-  }
-  std::string Input(const InputRequest& r) override { return r.default_text; }
-  bool AskPassword(WindowHandle, std::string&) override { return false; }
-  bool ChooseColor(WindowHandle, std::uint32_t&) override { return false; }
-  bool ChooseFile(const FileRequest&, std::string&) override { return false; }
-  void OpenBrowser(const std::string&) override {}
-  void SetBusy(bool) override {}
-  void Beep() override {}
-  int messages = 0;
-
- private:
-  Prompter* previous_;
-};
+using testing::AcceptingPrompter;
 
 struct HostileCase {
   const char* name;
