@@ -9,6 +9,7 @@
 #include "services/encodings.h"
 #include "services/endpoints.h"
 #include "services/store.h"
+#include "storefront/purchase_button.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_store.h"
 
@@ -29,6 +30,17 @@ class ButtonTest : public StoreTest {
 
   ScriptedPrompter prompts_;
 };
+
+// The purchase button of the plain sample: "B1", a blue mug at 12.50.
+inline PurchaseButton BlueMug() {
+  PurchaseButton b;
+  b.caption = "Add to Shopping Cart";
+  b.sku = "B1";
+  b.description = "Blue mug";
+  b.price = 12.5;
+  b.weight = 1;
+  return b;
+}
 
 inline std::string Hidden(const std::string& name, const std::string& value) {
   return "<input type=\"hidden\" name=\"" + name + "\" value=\"" + value + "\">";

@@ -11,6 +11,7 @@ namespace quillcart {
 namespace {
 
 using testing::ButtonTest;
+using testing::BlueMug;
 using testing::Hidden;
 
 void ExpectSameModel(const PurchaseButton& a, const PurchaseButton& b) {
@@ -58,12 +59,7 @@ class PurchaseRoundTripTest : public ButtonTest,
 
 TEST_P(PurchaseRoundTripTest, ReadingTheWrittenButtonGivesTheModel) {
   if (GetParam().protect) ProtectWith("k3y");
-  PurchaseButton written;
-  written.caption = "Add to Shopping Cart";
-  written.sku = "B1";
-  written.description = "Blue mug";
-  written.price = 12.5;
-  written.weight = 1;
+  PurchaseButton written = BlueMug();
   GetParam().fill(written);
   std::string html = SkeletonForm("1234");
   WritePurchaseButton(written, html);

@@ -11,22 +11,13 @@ namespace quillcart {
 namespace {
 
 using testing::ButtonTest;
+using testing::BlueMug;
 using testing::Hidden;
 
 std::string Skeleton() {
   return "<form method=\"POST\" action=\"" + DefaultOrderEndpoint() + "\">\n" +
          "<input type=\"hidden\" value=\"Acme Widgets\" name=\"merchantname\">\n" +
          "<input type=\"hidden\" value=\"1234\" name=\"merchant\"></form>";
-}
-
-PurchaseButton BlueMug() {
-  PurchaseButton b;
-  b.caption = "Add to Shopping Cart";
-  b.sku = "B1";
-  b.description = "Blue mug";
-  b.price = 12.5;
-  b.weight = 1;
-  return b;
 }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
