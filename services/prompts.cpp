@@ -38,6 +38,12 @@ Prompter* g_current = &g_headless;
 
 }  // namespace
 
+void Prompter::RunBusy(WindowHandle, const std::string&, const std::function<void()>& work) {
+  SetBusy(true);
+  work();
+  SetBusy(false);
+}
+
 Prompter& Prompts() { return *g_current; }
 
 Prompter* SetPrompts(Prompter* prompter) {

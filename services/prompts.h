@@ -7,6 +7,7 @@
 // scripted one that answers and records. Texts are Windows-1252.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "services/library_state.h"
@@ -70,6 +71,13 @@ class Prompter {
 
   // The system beep of a refused key.
   virtual void Beep() = 0;
+
+  // Runs `work` (a post to the service, say) under the busy cursor and
+  // returns when it is done. The Qt side runs it on a worker thread and
+  // keeps the windows painted meanwhile, with `status` as a progress line
+  // over `owner`; user input stays blocked, so the caller's flow is as
+  // synchronous as before. `work` must not touch widgets or prompts.
+  virtual void RunBusy(WindowHandle owner, const std::string& status, const std::function<void()>& work);
 };
 
 // The prompter in force. Never null: before any is installed it is a

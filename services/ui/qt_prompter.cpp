@@ -1,6 +1,9 @@
 #include "services/ui/qt_prompter.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QThread>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -108,6 +111,32 @@ void QtPrompter::SetBusy(bool busy) {
 }
 
 void QtPrompter::Beep() { QApplication::beep(); }
+
+void QtPrompter::RunBusy(WindowHandle owner, const std::string& status, const std::function<void()>& work) {
+  SetBusy(true);
+  // A progress line appears only when the work takes a noticeable time.
+  QProgressDialog progress(ToQString(status), QString(), 0, 0, Owner(owner));
+  progress.setObjectName("BusyProgress");
+  progress.setWindowTitle(QStringLiteral("Please wait"));
+  progress.setCancelButton(nullptr);
+  progress.setMinimumDuration(400);
+  progress.setWindowModality(Qt::NonModal);
+  bool done = false;
+  QThread* worker = QThread::create([&work] { work(); });
+  QEventLoop loop;
+  QObject::connect(worker, &QThread::finished, &loop, [&done, &loop] {
+    done = true;
+    loop.quit();
+  });
+  worker->start();
+  // Painting and timers go on; clicks and keys wait, as they did while the
+  // post blocked the thread.
+  while (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  worker->wait();
+  delete worker;
+  progress.reset();
+  SetBusy(false);
+}
 
 QtPrompter& QtPrompts() {
   static QtPrompter prompter;

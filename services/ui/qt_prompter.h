@@ -27,6 +27,7 @@ class QtPrompter final : public Prompter {
   void OpenBrowser(const std::string& url) override;
   void SetBusy(bool busy) override;
   void Beep() override;
+  void RunBusy(WindowHandle owner, const std::string& status, const std::function<void()>& work) override;
 };
 
 // The one Qt prompter of the process.

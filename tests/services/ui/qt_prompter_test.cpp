@@ -1,6 +1,8 @@
 #include "services/ui/qt_prompter.h"
 
 #include <QApplication>
+#include <QThread>
+#include <QTimer>
 #include <QDialog>
 #include <QLineEdit>
 #include <QWidget>
@@ -173,6 +175,24 @@ TEST(QtBusyCursor, NestsWithTheApplicationOverride) {
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
   QtPrompts().SetBusy(false);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(QtBusyWork, RunsOffTheWindowThreadAndKeepsTimersGoing) {
+  QThread* window_thread = QThread::currentThread();
+  QThread* work_thread = nullptr;
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+  timer.start(5);
+  QtPrompts().RunBusy(nullptr, "Sending", [&work_thread] {
+    work_thread = QThread::currentThread();
+    QThread::msleep(120);
+  });
+  timer.stop();
+  EXPECT_NE(work_thread, nullptr);
+  EXPECT_NE(work_thread, window_thread);
+  EXPECT_GT(ticks, 3) << "the window thread stood still during the work";
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
