@@ -305,4 +305,28 @@ long WriteAccountValue(const std::string& name, const std::string& text) {
   return WriteRegistryText(kMachineRoot, AccountKeyPath(), name, text);
 }
 
+long WriteRegistryTexts(std::uint32_t root, const std::string& key_path,
+                        const std::vector<StoreValue>& values) {
+  for (const StoreValue& value : values) {
+    long status = WriteRegistryText(root, key_path, value.name, value.text);
+    if (status != kStatusOk) return status;
+  }
+  return kStatusOk;
+}
+
+std::vector<std::string> ReadRegistryTexts(std::uint32_t root, const std::string& key_path,
+                                           const std::vector<std::string>& names) {
+  std::vector<std::string> texts(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) ReadRegistryText(root, key_path, names[i], texts[i]);
+  return texts;
+}
+
+long WriteAccountValues(const std::vector<StoreValue>& values) {
+  return WriteRegistryTexts(kMachineRoot, AccountKeyPath(), values);
+}
+
+std::vector<std::string> ReadAccountValues(const std::vector<std::string>& names) {
+  return ReadRegistryTexts(kMachineRoot, AccountKeyPath(), names);
+}
+
 }  // namespace quillcart

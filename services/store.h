@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quillcart {
 
@@ -57,6 +58,22 @@ long ReadRegistryText(std::uint32_t root, const std::string& key_path,
 long WriteRegistryText(std::uint32_t root, const std::string& key_path,
                        const std::string& name, const std::string& text);
 
+// One named value, for the reads and writes of many values at once.
+struct StoreValue {
+  std::string name;
+  std::string text;
+};
+
+// Writes every value under one key, as one write: all of them or none.
+// Returns the first failing status, 0 when all were written.
+long WriteRegistryTexts(std::uint32_t root, const std::string& key_path,
+                        const std::vector<StoreValue>& values);
+
+// Reads the named values under one key; a missing one (or any failure)
+// reads as the empty text. The answer has one text per name, in order.
+std::vector<std::string> ReadRegistryTexts(std::uint32_t root, const std::string& key_path,
+                                           const std::vector<std::string>& names);
+
 // True when the key exists under the root (it was created by a write).
 bool RegistryKeyExists(std::uint32_t root, const std::string& key_path);
 
@@ -81,5 +98,12 @@ std::string AccountKeyPath();
 // Values under the current merchant account's key.
 std::string ReadAccountValue(const std::string& name);
 long WriteAccountValue(const std::string& name, const std::string& text);
+
+// Many values under the current merchant account's key at once (a dialog's
+// save and load), with the semantics of WriteRegistryTexts and
+// ReadRegistryTexts. Without a current account nothing is written (status
+// kStatusInvalidParameter) and every value reads as the empty text.
+long WriteAccountValues(const std::vector<StoreValue>& values);
+std::vector<std::string> ReadAccountValues(const std::vector<std::string>& names);
 
 }  // namespace quillcart

@@ -212,6 +212,16 @@ TEST_F(AccountValueTest, WithoutAnAccountNothingIsWrittenOrRead) {
   EXPECT_EQ(ReadProductValue("OSta"), "");
 }
 
+TEST_F(AccountValueTest, ManyValuesAtOnceMatchTheSingleCalls) {
+  EXPECT_NE(WriteAccountValues({{"OSta", "1"}}), kStatusOk) << "no account, nothing written";
+  EXPECT_EQ(ReadAccountValues({"OSta"}), std::vector<std::string>{""});
+  UseAccount("1234");
+  ASSERT_EQ(WriteAccountValues({{"OSta", "1"}, {"OBase", "2.50"}, {"OSmg", ""}}), kStatusOk);
+  EXPECT_EQ(ReadAccountValue("obase"), "2.50");
+  EXPECT_EQ(ReadAccountValues({"osta", "Missing", "OBASE", "OSmg"}),
+            (std::vector<std::string>{"1", "", "2.50", ""}));
+}
+
 TEST_F(AccountValueTest, SetCurrentAccountRefusesNumbersThatCannotNameAKey) {
   UseAccount("1234", "Acme");
   for (const std::string& number : {std::string(""), std::string("12\\34"), std::string("12\t34"),
