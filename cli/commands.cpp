@@ -1,5 +1,7 @@
 #include "cli/commands.h"
 
+#include "cli/cli_support.h"
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,34 +13,11 @@
 namespace quillcart::cli {
 namespace {
 
-int g_exit_code = kExitOk;
-
-// The terminal speaks UTF-8; the store holds Windows-1252.
-std::string Out(const std::string& text) { return Cp1252ToUtf8(text); }
-
-int Fail(int code, const std::string& message) {
-  std::fprintf(stderr, "quillcart: %s\n", message.c_str());
-  return code;
-}
-
-// Converts an argument to Windows-1252. An argument that is not valid UTF-8
-// or holds a character the code page lacks would be stored with "?" in its
-// place, so it is refused instead.
-bool In(const std::string& arg, const char* what, std::string& out) {
-  out = Utf8ToCp1252(arg);
-  if (Cp1252ToUtf8(out) == arg) return true;
-  g_exit_code = Fail(kExitRefused, std::string("the ") + what +
-                                       " holds a character that Windows-1252 cannot hold (or is not UTF-8): " +
-                                       arg);
-  return false;
-}
-
 bool KeyPathIn(const std::string& arg, std::string& out) {
   if (!In(arg, "key path", out)) return false;
   if (IsValidKeyPath(out)) return true;
-  g_exit_code = Fail(kExitRefused,
-                     "the key path is not valid (it is empty, or has an empty key between backslashes): \"" +
-                         arg + "\"");
+  FailUtf8(kExitRefused, "the key path is not valid (it is empty, has an empty key between backslashes, or is "
+                         "too long or too deep): \"" + arg + "\"");
   return false;
 }
 
@@ -68,23 +47,23 @@ void AddAccountCommands(CLI::App& app) {
     std::string problem = AccountNumberProblem(number_text);
     if (problem.empty()) problem = AccountNameProblem(name_text);
     if (!problem.empty()) {
-      g_exit_code = Fail(kExitRefused, problem);
+      Fail(kExitRefused, problem);
       return;
     }
     long status = SetCurrentAccount(number_text, name_text);
     if (status != kStatusOk)
-      g_exit_code = Fail(kExitStoreFailed, "the store refused the account (status " + std::to_string(status) + ")");
+      Fail(kExitStoreFailed, "the store refused the account (status " + std::to_string(status) + ")");
   });
 
   account->add_subcommand("show", "Show the current merchant account")->callback([] {
     std::string current;
     long status = ReadRegistryText(kMachineRoot, kProductKeyPath, "CurrentSerial", current);
     if (status != kStatusOk && status != kStatusNotFound) {
-      g_exit_code = Fail(kExitStoreFailed, "the store cannot be read (status " + std::to_string(status) + ")");
+      Fail(kExitStoreFailed, "the store cannot be read (status " + std::to_string(status) + ")");
       return;
     }
     if (current.empty()) {
-      g_exit_code = Fail(kExitStoreFailed, "no merchant account is set; use: quillcart account set NUMBER NAME");
+      Fail(kExitStoreFailed, "no merchant account is set; use: quillcart account set NUMBER NAME");
       return;
     }
     std::printf("%s\t%s\n", Out(current).c_str(), Out(CurrentAccountName()).c_str());
@@ -106,7 +85,7 @@ void AddStoreCommands(CLI::App& app) {
     std::string text;
     long status = ReadRegistryText(Root(args->user), key_path, name, text);
     if (status != kStatusOk && status != kStatusNotFound) {
-      g_exit_code = Fail(kExitStoreFailed, "the store cannot be read (status " + std::to_string(status) + ")");
+      Fail(kExitStoreFailed, "the store cannot be read (status " + std::to_string(status) + ")");
       return;
     }
     std::printf("%s\n", Out(text).c_str());
@@ -124,10 +103,8 @@ void AddStoreCommands(CLI::App& app) {
       return;
     long status = WriteRegistryText(Root(args->user), key_path, name, value);
     if (status != kStatusOk)
-      g_exit_code = Fail(kExitStoreFailed, "the store refused the write (status " + std::to_string(status) + ")");
+      Fail(kExitStoreFailed, "the store refused the write (status " + std::to_string(status) + ")");
   });
 }
-
-int ExitCode() { return g_exit_code; }
 
 }  // namespace quillcart::cli

@@ -1,5 +1,8 @@
 #pragma once
 
+// The commands of the command-line tool, each group adding its subcommands
+// to the application. Exit codes and shared helpers: cli/cli_support.h.
+
 #include <CLI/CLI.hpp>
 
 namespace quillcart::cli {
@@ -10,14 +13,12 @@ void AddAccountCommands(CLI::App& app);
 // `store get [--user] KEYPATH NAME`, `store set [--user] KEYPATH NAME VALUE`.
 void AddStoreCommands(CLI::App& app);
 
-// Exit codes: 0 success, 1 the store failed (or holds no account to show),
-// 2 the input was refused; a message on standard error says why. Command-line syntax errors keep the
-// codes of the parser.
-constexpr int kExitOk = 0;
-constexpr int kExitStoreFailed = 1;
-constexpr int kExitRefused = 2;
+// `button purchase|view-cart|get-orders`: a new button from flags, or one
+// read with --in edited by them.
+void AddButtonCommands(CLI::App& app);
 
-// The exit code of the command that ran.
-int ExitCode();
+// `inspect PAGE`, `audit FOLDER`, `convert PAGE --to fp|dw`,
+// `catalogue FILE.csv --out FOLDER | --page PAGE`.
+void AddPageCommands(CLI::App& app);
 
 }  // namespace quillcart::cli

@@ -80,3 +80,21 @@ std::string Utf8ToCp1252(const std::string& utf8) {
 }
 
 }  // namespace quillcart
+
+namespace quillcart {
+
+std::size_t FirstUnmappableCharacter(const std::string& utf8) {
+  std::size_t position = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    if (i + length > utf8.size()) length = utf8.size() - i;
+    const std::string one = utf8.substr(i, length);
+    ++position;
+    if (Cp1252ToUtf8(Utf8ToCp1252(one)) != one) return position;
+    i += length;
+  }
+  return 0;
+}
+
+}  // namespace quillcart

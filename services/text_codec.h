@@ -3,6 +3,7 @@
 // The one place where texts change encoding. Inside the system and on the
 // wire texts are Windows-1252 bytes; widgets and the terminal speak UTF-8.
 
+#include <cstddef>
 #include <string>
 
 namespace quillcart {
@@ -15,5 +16,14 @@ std::string Cp1252ToUtf8(const std::string& bytes);
 // "?"; so does each byte that is not part of valid UTF-8 (overlong forms,
 // surrogates and code points beyond U+10FFFF included).
 std::string Utf8ToCp1252(const std::string& utf8);
+
+}  // namespace quillcart
+
+namespace quillcart {
+
+// The position (from 1, counted in characters) of the first character of
+// `utf8` that Windows-1252 cannot hold, or that is not valid UTF-8; 0 when
+// every character converts both ways unchanged.
+std::size_t FirstUnmappableCharacter(const std::string& utf8);
 
 }  // namespace quillcart

@@ -1,70 +1,23 @@
 // The quillcart tool run as a process, with its own store.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "services/store.h"
-#include "tests/support/temp_store.h"
-
-extern char** environ;
+#include "tests/cli/cli_fixture.h"
 
 namespace quillcart {
 namespace {
 
-constexpr int kRefused = 2;
-constexpr int kStoreFailed = 1;
-
-struct CliRun {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class CliTest : public testing::StoreTest {
- protected:
-  // Runs bin/quillcart with `args` in this process's environment (so with
-  // the test's QUILLCART_STORE) and collects its exit code and output.
-  CliRun Quillcart(const std::vector<std::string>& args) {
-    std::string binary = QUILLCART_BINARY_DIR "/bin/quillcart";
-    std::string out_path = store_.folder() + "/stdout", err_path = store_.folder() + "/stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv{binary.data()};
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    CliRun run;
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(rc, 0) << "cannot start " << binary;
-    if (rc != 0) return run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status)) << "quillcart did not exit normally";
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = Slurp(out_path);
-    run.err = Slurp(err_path);
-    return run;
-  }
-};
+using testing::CliRun;
+using testing::CliTest;
+using testing::kRefused;
+using testing::kStoreFailed;
 
 TEST_F(CliTest, AccountSetAndShowRoundTrip) {
   struct Case {

@@ -1,0 +1,171 @@
+#include "cli/cli_support.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "services/text_codec.h"
+
+namespace quillcart::cli {
+namespace {
+
+int g_exit_code = kExitOk;
+
+}  // namespace
+
+int ExitCode() { return g_exit_code; }
+void SetExit(int code) { g_exit_code = std::max(g_exit_code, code); }
+
+void FailUtf8(int code, const std::string& message) {
+  std::fprintf(stderr, "quillcart: %s\n", message.c_str());
+  SetExit(code);
+}
+
+void Fail(int code, const std::string& message) { FailUtf8(code, Cp1252ToUtf8(message)); }
+
+std::string Out(const std::string& text) { return Cp1252ToUtf8(text); }
+
+bool In(const std::string& arg, const std::string& what, std::string& out) {
+  const std::size_t bad = FirstUnmappableCharacter(arg);
+  if (bad == 0) {
+    out = Utf8ToCp1252(arg);
+    return true;
+  }
+  FailUtf8(kExitRefused, "the " + what + " holds a character that Windows-1252 cannot hold (or is not UTF-8) at "
+                             "character " + std::to_string(bad) + ": " + arg);
+  return false;
+}
+
+bool ReadInput(const std::string& path, std::string& bytes) {
+  if (path != "-") return ReadBytes(path, bytes);
+  std::string text;
+  return ReadBytes(path, text) && In(text, "standard input", bytes);
+}
+
+bool ReadBytes(const std::string& path, std::string& bytes) {
+  if (path == "-") {
+    bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return true;
+  }
+  std::ifstream file(path, std::ios::binary);
+  std::error_code ec;
+  if (!file || std::filesystem::is_directory(path, ec)) {
+    FailUtf8(kExitFailed, "cannot read " + path);
+    return false;
+  }
+  std::ostringstream buffer;
+  buffer << file.rdbuf();
+  bytes = buffer.str();
+  return true;
+}
+
+bool WriteOutput(const std::string& path, const std::string& bytes) {
+  if (path == "-") {
+    const std::string text = Out(bytes);
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+  }
+  std::filesystem::path target(path);
+  std::filesystem::path temp = target;
+  temp += ".quillcart-" + std::to_string(getpid()) + ".tmp";
+  {
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) {
+      std::error_code ignored;
+      std::filesystem::remove(temp, ignored);
+      FailUtf8(kExitFailed, "cannot write " + path);
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, target, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    FailUtf8(kExitFailed, "cannot write " + path);
+    return false;
+  }
+  return true;
+}
+
+CommandLinePrompter::CommandLinePrompter() : previous_(SetPrompts(this)) {}
+CommandLinePrompter::~CommandLinePrompter() { SetPrompts(previous_); }
+
+PromptAnswer CommandLinePrompter::Message(const MessageRequest& request) {
+  if (request.buttons == PromptButtons::kYesNo) return PromptAnswer::kYes;
+  if (request.buttons == PromptButtons::kYesNoCancel) return PromptAnswer::kYes;
+  if (request.buttons == PromptButtons::kOkCancel) return PromptAnswer::kOk;
+  std::string line = request.caption + ": " + request.text;
+  if (!quiet_) std::fprintf(stderr, "quillcart: %s\n", Cp1252ToUtf8(line).c_str());
+  messages_.push_back(line);
+  return PromptAnswer::kOk;
+}
+
+bool CommandLinePrompter::AskPassword(WindowHandle, std::string& password) { return ReadPassword(password); }
+
+void CommandLinePrompter::OpenBrowser(const std::string& url) { std::printf("%s\n", Cp1252ToUtf8(url).c_str()); }
+
+std::vector<std::string> CommandLinePrompter::TakeMessages() {
+  std::vector<std::string> taken;
+  taken.swap(messages_);
+  return taken;
+}
+
+bool ReadPassword(std::string& password) {
+  std::string line;
+  if (isatty(STDIN_FILENO)) {
+    std::fprintf(stderr, "ZOV Administrator Password: ");
+    std::fflush(stderr);
+    termios saved{};
+    const bool have_terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (have_terminal) {
+      termios quiet = saved;
+      quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+      tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    const bool read = static_cast<bool>(std::getline(std::cin, line));
+    if (have_terminal) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::fprintf(stderr, "\n");
+    if (!read) return false;
+  } else if (!std::getline(std::cin, line)) {
+    return false;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return In(line, "password", password);
+}
+
+std::string NearestName(const std::string& typed, const std::vector<std::string>& candidates) {
+  auto distance = [](const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+      std::size_t diagonal = row[0];
+      row[0] = i;
+      for (std::size_t j = 1; j <= b.size(); ++j) {
+        std::size_t up = row[j];
+        row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        diagonal = up;
+      }
+    }
+    return row[b.size()];
+  };
+  std::string best;
+  std::size_t best_distance = std::max<std::size_t>(2, typed.size() / 3) + 1;
+  for (const std::string& candidate : candidates) {
+    std::size_t d = distance(typed, candidate);
+    if (d < best_distance) {
+      best_distance = d;
+      best = candidate;
+    }
+  }
+  return best;
+}
+
+}  // namespace quillcart::cli
