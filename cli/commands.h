@@ -21,4 +21,7 @@ void AddButtonCommands(CLI::App& app);
 // `catalogue FILE.csv --out FOLDER | --page PAGE`.
 void AddPageCommands(CLI::App& app);
 
+// `orders`, and the store settings and checkout pages on the service.
+void AddServiceCommands(CLI::App& app);
+
 }  // namespace quillcart::cli

@@ -156,6 +156,7 @@ int Run(int argc, char** argv) {
   AddStoreCommands(app);
   AddButtonCommands(app);
   AddPageCommands(app);
+  AddServiceCommands(app);
   AddHelpCommand(app);
   AddCompletionCommand(app);
   try {

@@ -192,6 +192,12 @@ TEST_F(CliButtonTest, AuditNamesEachCaseAndItsJsonParses) {
   EXPECT_EQ(std::system(check.c_str()), 0) << json.out;
 }
 
+TEST_F(CliButtonTest, OrdersGivesTheOrderListAddress) {
+  CliRun run = Quillcart({"orders"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, "https://cart.quillcart.example/g/getorders.dll?m=MTIzNA--&p=&f=getorders&\n");
+}
+
 TEST_F(CliButtonTest, HelpVersionAndCompletionSucceed) {
   CliRun version = Quillcart({"--version"});
   EXPECT_EQ(version.code, 0);
