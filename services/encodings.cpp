@@ -2,6 +2,7 @@
 
 #include <array>
 #include <fstream>
+#include <utility>
 
 namespace quillcart {
 namespace {
@@ -112,7 +113,17 @@ std::string Rc4Text(const std::string& key, const std::string& input) {
   return out;
 }
 
+namespace {
+MachineKeySource& CurrentMachineKeySource() {
+  static MachineKeySource source;
+  return source;
+}
+}  // namespace
+
+void SetMachineKeySource(MachineKeySource source) { CurrentMachineKeySource() = std::move(source); }
+
 std::string MachineKey() {
+  if (CurrentMachineKeySource()) return CurrentMachineKeySource()();
   std::string id;
   if (!ReadMachineId("/etc/machine-id", id) && !ReadMachineId("/var/lib/dbus/machine-id", id))
     id = "quillcart";
@@ -133,6 +144,25 @@ std::string EncodeStoredKey(const std::string& private_key) {
 
 std::string DecodeStoredKey(const std::string& stored) {
   return Rc4Text(MachineKey(), Decode64(stored));
+}
+
+namespace {
+std::string CrcBytes(const std::string& text) {
+  std::uint32_t crc = TextCrc32(text);
+  std::string bytes(4, '\0');
+  for (int b = 0; b < 4; ++b) bytes[b] = static_cast<char>((crc >> (8 * b)) & 0xFF);
+  return bytes;
+}
+}  // namespace
+
+std::string StoredKeyCheck(const std::string& private_key) {
+  if (private_key.empty()) return {};
+  return EncodeStoredKey(CrcBytes(private_key));
+}
+
+bool StoredKeyCheckHolds(const std::string& stored, const std::string& check) {
+  if (check.empty()) return true;
+  return DecodeStoredKey(check) == CrcBytes(DecodeStoredKey(stored));
 }
 
 }  // namespace quillcart

@@ -4,6 +4,7 @@
 // HTML hidden fields, URL queries and stored texts. None of them fails.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace quillcart {
@@ -31,8 +32,24 @@ std::string Rc4Text(const std::string& key, const std::string& input);
 // neither can be read.
 std::string MachineKey();
 
+// Where MachineKey comes from: an empty function restores the machine's own.
+// Not thread-safe; tests set it to stand for another computer.
+using MachineKeySource = std::function<std::string()>;
+void SetMachineKeySource(MachineKeySource source);
+
 // The merchant's private key as kept in the store, and back.
 std::string EncodeStoredKey(const std::string& private_key);
 std::string DecodeStoredKey(const std::string& stored);
+
+// The check kept beside a stored private key: the key's CRC-32 (four bytes,
+// least significant first) in the stored form, so it says nothing of the key
+// in the clear. The empty key gives the empty text.
+std::string StoredKeyCheck(const std::string& private_key);
+
+// True when `stored` (an EncodeStoredKey text) still decodes to the key that
+// `check` was made for. A key stored on another computer, or before this
+// computer's identity changed, decodes to other bytes and fails. An empty
+// check (a key stored before checks were kept) cannot tell and holds.
+bool StoredKeyCheckHolds(const std::string& stored, const std::string& check);
 
 }  // namespace quillcart

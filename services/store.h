@@ -37,6 +37,12 @@ constexpr long kStatusStoreIoFailed = 1016;  // ERROR_REGISTRY_IO_FAILED
 inline constexpr const char* kProductKeyPath = "Software\\Oxmoor, Inc.\\Quillcart";
 inline constexpr const char* kToolbarKeyPath = "SOFTWARE\\Oxmoor, Inc.\\Quillcart";
 
+// Account values of the security settings, written by the security dialog
+// and read by the purchase button writer and reader.
+inline constexpr const char* kSecurityValueName = "Security";
+inline constexpr const char* kEncryptionKeyValueName = "EncryptionKey";
+inline constexpr const char* kEncryptionKeyCheckValueName = "EncryptionKeyCheck";
+
 // The file the store lives in, as described above.
 std::string StorePath();
 

@@ -81,13 +81,23 @@ void Warn(const char* caption, const std::string& text, PromptIcon icon = Prompt
 
 std::string YesNo(bool on) { return on ? "yes" : "no"; }
 
+bool ProtectionOn() {
+  const std::string security = ReadAccountValue(kSecurityValueName);
+  return security == "encrypt" || security == "force";
+}
+
 // The merchant's private key when the account asks for protection.
 std::string ProtectionKey() {
-  const std::string security = ReadAccountValue("Security");
-  if (security == "encrypt" || security == "force") {
-    return DecodeStoredKey(ReadAccountValue("EncryptionKey"));
-  }
+  if (ProtectionOn()) return DecodeStoredKey(ReadAccountValue(kEncryptionKeyValueName));
   return std::string();
+}
+
+// A key stored on another computer decodes to other bytes here; buttons
+// enciphered with them could never be read by the service.
+bool ProtectionKeyUsable() {
+  if (!ProtectionOn()) return true;
+  return StoredKeyCheckHolds(ReadAccountValue(kEncryptionKeyValueName),
+                             ReadAccountValue(kEncryptionKeyCheckValueName));
 }
 
 }  // namespace
@@ -566,7 +576,11 @@ void WritePurchaseSteps(const PurchaseButton& b, std::string& h) {
 
 }  // namespace
 
-void WritePurchaseButton(const PurchaseButton& button, std::string& html) {
+bool WritePurchaseButton(const PurchaseButton& button, std::string& html) {
+  if (!ProtectionKeyUsable()) {
+    Warn("Security Warning", kStoredKeyUnusableMessage);
+    return false;
+  }
   try {
     WritePurchaseSteps(button, html);
   } catch (const std::exception& e) {
@@ -574,6 +588,7 @@ void WritePurchaseButton(const PurchaseButton& button, std::string& html) {
   } catch (...) {
     Warn("Testing", "Unknown failure while writing the button.");
   }
+  return true;
 }
 
 // ---- Reader --------------------------------------------------------------

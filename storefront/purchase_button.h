@@ -173,8 +173,15 @@ std::string SkeletonForm(const std::string& account_number);
 // protected fields when the account's Security value asks for it. Reads the
 // store (nCGIPath, CurrentCompany, the account, Security, EncryptionKey).
 // A step that fails shows its message and is skipped; the edits made so far
-// stay. Never throws.
-void WritePurchaseButton(const PurchaseButton& button, std::string& html);
+// stay. When protection is on but the stored private key fails its check
+// (EncryptionKeyCheck: the key was stored on another computer), nothing is
+// written: kStoredKeyUnusableMessage is shown (caption "Security Warning"),
+// `html` stays as it was and the result is false. Never throws.
+inline constexpr const char* kStoredKeyUnusableMessage =
+    "The private key kept on this computer cannot be read here: it was stored on another computer, or this "
+    "computer's identity has changed. The button was not changed. Open Security Settings again to fetch and "
+    "store your private key anew.";
+bool WritePurchaseButton(const PurchaseButton& button, std::string& html);
 
 // Resets `button` (the page location stays) and fills it from the fields of
 // the first form of `html`, deciphering protected values. Shows "This button

@@ -24,6 +24,9 @@
 #include "services/account.h"
 #include "services/store.h"
 #include "services/ui/tutorial_form.h"
+#include "settings/shop_colors.h"
+#include "settings/ui/security_form.h"
+#include "settings/ui/style_form.h"
 #include "storefront/purchase_button.h"
 #include "storefront/ui/about_form.h"
 #include "storefront/ui/purchase_form.h"
@@ -89,6 +92,24 @@ std::vector<DialogShot> Shots() {
        }},
       {"about_form", [] { return std::unique_ptr<QWidget>(std::make_unique<TAboutForm>(nullptr)); }},
       {"tutorial_form", [] { return std::unique_ptr<QWidget>(std::make_unique<TTutorialForm>(nullptr)); }},
+      {"style_form",
+       [] {
+         // A merchant who coloured the title bar and the sub total line.
+         ShopColors colors = UnsetShopColors();
+         colors[5] = 0x336600;
+         colors[9] = 0xCCEEFF;
+         WriteAccountValue(kShopColorsValueName, ShopColorsText(colors));
+         return std::unique_ptr<QWidget>(std::make_unique<TStyleForm>(nullptr));
+       }},
+      {"security_form",
+       [] {
+         auto form = std::make_unique<TSecurityForm>(nullptr);
+         SecurityRecord record;
+         record.level = "encrypt";
+         record.urlpath = "http://www.example.com/shop/";
+         form->ShowRecord(record);
+         return std::unique_ptr<QWidget>(std::move(form));
+       }},
   };
 }
 

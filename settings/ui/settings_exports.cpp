@@ -1,11 +1,16 @@
-// The store settings exports. Their dialogs come with the shipping, colours
-// and security settings; until then each runs its entry steps and reports
-// that no dialog ran.
+// The store settings exports. The shipping dialog comes with the shipping
+// settings; until then that export runs its entry steps and reports that no
+// dialog ran.
+
+#include <QWidget>
 
 #include <cstdint>
 
 #include "services/store.h"
 #include "services/ui/command_frame.h"
+#include "settings/admin_password.h"
+#include "settings/ui/security_form.h"
+#include "settings/ui/style_form.h"
 #include "storefront/zovcust.h"
 
 using namespace quillcart;
@@ -24,7 +29,9 @@ int32_t ShowColors(void) {
     if (!BeginCommand()) return int32_t{0};
     if (CurrentAccountNumber().empty()) return int32_t{0};
     SetDialogParentWindow(FindDreamweaverFloater());
-    return int32_t{0};
+    if (!EnsureGui("ShowColors")) return int32_t{0};
+    TStyleForm form(static_cast<QWidget*>(DialogParentWindow()));
+    return static_cast<int32_t>(form.exec());
   });
 }
 
@@ -33,8 +40,12 @@ int32_t ShowSecurity(void) {
     if (!BeginCommand()) return int32_t{0};
     if (CurrentAccountNumber().empty()) return int32_t{0};
     // The password prompt is owned by the active window; the security
-    // dialog later by the floater.
+    // dialog by the floater.
     SetDialogParentWindow(ActiveWindow());
-    return int32_t{0};
+    if (!EnsureGui("ShowSecurity")) return int32_t{0};
+    if (!AskAdminPassword(DialogParentWindow())) return int32_t{0};
+    SetDialogParentWindow(FindDreamweaverFloater());
+    TSecurityForm form(static_cast<QWidget*>(DialogParentWindow()));
+    return static_cast<int32_t>(form.exec());
   });
 }

@@ -91,7 +91,7 @@ bool ShowPurchase(char* html, char* page) {
     form.Fill(*button);
     if (form.exec() != QDialog::Accepted) return false;
     form.ReadBack(*button);
-    WritePurchaseButton(*button, text);
+    if (!WritePurchaseButton(*button, text)) return false;
     return ButtonHtmlOut(text, html);
   });
 }

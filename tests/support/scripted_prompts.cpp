@@ -105,6 +105,7 @@ bool ScriptedPrompter::ChooseColor(WindowHandle owner, std::uint32_t& color) {
   Expectation e;
   ShownPrompt shown{PromptKind::kColor};
   shown.owner = owner;
+  shown.start = std::to_string(color);
   if (!Next(shown, e) || !e.accepted) return false;
   color = e.color;
   return true;

@@ -24,7 +24,7 @@ struct ShownPrompt {
   PromptButtons buttons = PromptButtons::kOk;
   PromptIcon icon = PromptIcon::kNone;
   WindowHandle owner = nullptr;
-  std::string start;    // input default text, file chooser start folder
+  std::string start;    // input default text, file chooser start folder, colour chooser start (decimal)
 };
 
 class ScriptedPrompter final : public Prompter {
