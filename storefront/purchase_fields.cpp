@@ -264,7 +264,10 @@ PurchaseBuild BuildPurchaseButton(const std::string& html, const std::string& ac
   }
   if (build.problem.empty()) build.problem = ReadBackFormValues(values, button);
   if (!build.problem.empty()) return build;
-  WritePurchaseButton(button, text);
+  if (!WritePurchaseButton(button, text)) {
+    build.problem = kStoredKeyUnusableMessage;
+    return build;
+  }
   build.html = text;
   return build;
 }

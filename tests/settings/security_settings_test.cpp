@@ -11,6 +11,7 @@
 #include "services/store.h"
 #include "settings/security_settings.h"
 #include "storefront/purchase_button.h"
+#include "storefront/purchase_fields.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_store.h"
 
@@ -189,6 +190,15 @@ TEST_F(SecurityStoreTest, WriterRefusesAKeyStoredOnAnotherComputer) {
   ReadPurchaseButton(read, html);
   EXPECT_EQ(read.sku, "MUG-1");
   EXPECT_THAT(html, HasSubstr("zovkey"));
+}
+
+TEST_F(SecurityStoreTest, ButtonBuiltOutsideTheDialogIsRefusedToo) {
+  StoreSecuritySettings(SecurityMode::kForcedEncryption, "my secret");
+  OnComputer("BBBB");
+  prompts_.ExpectMessage("Open Security Settings again");
+  PurchaseBuild build = BuildPurchaseButton("", "1234", "c:\\", {{"sku", "MUG-1"}, {"description", "Blue mug"}, {"price", "9"}});
+  EXPECT_EQ(build.problem, kStoredKeyUnusableMessage);
+  EXPECT_EQ(build.html, "");
 }
 
 TEST_F(SecurityStoreTest, WithoutProtectionTheKeyIsNotConsulted) {
