@@ -304,6 +304,8 @@ INSTANTIATE_TEST_SUITE_P(
         NoDisplayCase{"PurchaseButton", "ShowPurchase", true, false, "false\n\n", NoDisplayLine("ShowPurchase")},
         NoDisplayCase{"GetOrdersButton", "ShowGetOrder", true, false, "false\n\n", NoDisplayLine("ShowGetOrder")},
         NoDisplayCase{"ViewCartButton", "ShowViewShop", true, false, "false\n\n", NoDisplayLine("ShowViewShop")},
+        NoDisplayCase{"ColoursDialog", "ShowColors", true, true, "0\n", NoDisplayLine("ShowColors")},
+        NoDisplayCase{"SecurityDialog", "ShowSecurity", true, true, "0\n", NoDisplayLine("ShowSecurity")},
         NoDisplayCase{"FolderOfTheLibrary", "GetDllPath", false, true, "true\n" + kLibraryFolder + "\n", ""},
         NoDisplayCase{"LocalDisplayGone", "ShowAbout", true, false, "false\n",
                       "zovcust: ShowAbout needs a display: the display :987 cannot be reached\n", ":987"}),
