@@ -140,9 +140,12 @@ void TStyleForm::BuildPreview() {
   bold.setBold(true);
   title_bar_->setFont(bold);
 
+  QFont heading_font = small;
+  heading_font.setPointSize(7);
   for (int c = 0; c < 7; ++c) {
     headings_[c] = PreviewCell(QStringLiteral("Heading%1").arg(c), QString::fromLatin1(kHeadings[c]), 2,
                                {kColumnX[c], 46, kColumnWidth[c], 18});
+    headings_[c]->setFont(heading_font);
   }
   for (int r = 0; r < 2; ++r) {
     for (int c = 0; c < 5; ++c) {

@@ -246,6 +246,16 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedOkCase{"KeysDiffer", 3, "alpha", "alpah", kKeyMismatchMessage}),
     [](const ::testing::TestParamInfo<RefusedOkCase>& info) { return std::string(info.param.name); });
 
+TEST_F(SecurityFormTest, CancelWritesAndSendsNothing) {
+  ServeCanned("registered=yes\nlevel=url\nkey=\nurlpath=http://x/\n");
+  Open();
+  Radio(1)->click();
+  testing::Click(form_.get(), "Button2");
+  EXPECT_EQ(form_->result(), QDialog::Rejected);
+  EXPECT_EQ(ReadAccountValue(kSecurityValueName), "");
+  EXPECT_EQ(canned_->requests().size(), 1u);
+}
+
 TEST_F(SecurityFormTest, StandardWithEmptyKeysStoresAnEmptyKey) {
   StartSandbox();
   WriteAccountValue(kEncryptionKeyValueName, EncodeStoredKey("stale"));
