@@ -1,9 +1,86 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds Quillcart and starts it on the
-# desktop's display.
+# The demo: installs what the build needs, builds Quillcart, starts a local
+# stand-in for the hosted service with a demo merchant account, and opens the
+# page editor on a sample shop page with the Quillcart toolbar over it.
+# Everything it starts is stopped when the editor closes. It never touches
+# the user's own store: the demo store lives in a throwaway folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+root=$PWD
+
+# The toolbar and the editor talk over the session bus: bring one up when
+# there is none (a console login, a container).
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -z "${QUILLCART_DEMO_BUS:-}" ]; then
+  bash scripts/install-deps.sh
+  exec env QUILLCART_DEMO_BUS=1 dbus-run-session -- bash "$0" "$@"
+fi
+[ -n "${QUILLCART_DEMO_BUS:-}" ] || bash scripts/install-deps.sh
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
-exec build/bin/zovcall ShowAbout
+bin=$root/build/bin
+for program in quillcart-sandbox quillcart zov quillcart-editor; do
+  if [ ! -x "$bin/$program" ]; then
+    echo "run.sh: $program was not built" >&2
+    exit 1
+  fi
+done
+
+demo=$(mktemp -d "${TMPDIR:-/tmp}/quillcart-demo.XXXXXX")
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$demo"
+}
+trap cleanup EXIT INT TERM
+
+# The demo merchant: account 1234, administrator password "demo".
+merchant=1234
+password=demo
+"$bin/quillcart-sandbox" --port 0 --merchant "$merchant" --password "$password" \
+  --state "$demo/sandbox.txt" >"$demo/sandbox.out" 2>"$demo/sandbox.err" &
+pids+=($!)
+port=
+for _ in $(seq 100); do
+  port=$(head -n1 "$demo/sandbox.out" 2>/dev/null || true)
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+if [ -z "$port" ]; then
+  echo "run.sh: the sandbox did not start:" >&2
+  cat "$demo/sandbox.err" >&2
+  exit 1
+fi
+
+# A private store pointed at the sandbox, and a private data folder for the
+# downloaded checkout page.
+export QUILLCART_STORE=$demo/store.db
+export XDG_DATA_HOME=$demo/data
+service=cart.quillcart.example
+product='Software\Oxmoor, Inc.\Quillcart'
+"$bin/quillcart" account set "$merchant" "Harbour Lane Tea Company"
+"$bin/quillcart" store set "$product" nCGIPATH "http://$service/o/order.dll"
+"$bin/quillcart" store set "$product" nCGIRetrieve "http://$service/g/getorders.dll"
+"$bin/quillcart" store set "$product" nAdminURL "http://$service/a/admin.dll"
+"$bin/quillcart" store set "$product" Zov50Tutorial done
+export QUILLCART_CONNECT_TO="$service:80:127.0.0.1:$port"
+
+cp "$root/data/demo/shop.html" "$demo/shop.html"
+echo "Quillcart demo: sandbox on 127.0.0.1:$port, merchant $merchant, administrator password \"$password\"."
+echo "Demo page: $demo/shop.html (a copy; the demo folder is removed when the editor closes)."
+
+"$bin/quillcart-editor" "$demo/shop.html" &
+editor=$!
+pids+=("$editor")
+# The toolbar drives the editor once it is on the bus.
+for _ in $(seq 100); do
+  if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+       org.freedesktop.DBus.NameHasOwner string:FrontPage.Editor 2>/dev/null | grep -q 'boolean true'; then
+    break
+  fi
+  sleep 0.1
+done
+"$bin/zov" &
+pids+=($!)
+wait "$editor" || true
