@@ -10,6 +10,7 @@
 #include "services/command_steps.h"
 #include "services/prompts.h"
 #include "services/shell.h"
+#include "services/text_ops.h"
 
 namespace quillcart {
 namespace {
@@ -34,20 +35,6 @@ class ExportBuffer {
  private:
   std::vector<char> bytes_;
 };
-
-std::string EscapeForPreview(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 constexpr ToolbarMenuItem kMainMenu[] = {
     {"Access your Merchant Account", ToolbarCommand::kMerchantAccount},
@@ -90,7 +77,7 @@ void Call(const std::function<void()>& export_call) {
 
 std::string ToolbarComponentMarkup(StoreButton button, const std::string& picture_folder,
                                    const std::string& html) {
-  const std::string folder = EscapeForPreview(picture_folder);
+  const std::string folder = HtmlEscape(picture_folder);
   auto preview = [&](const char* picture) {
     return "PREVIEW=\"&lt;img border=0 src=&quot;" + folder + "/" + picture + "&quot;&gt;\"";
   };

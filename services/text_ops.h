@@ -3,6 +3,7 @@
 // Small text operations the dialogs use on stored and typed values.
 
 #include <string>
+#include <string_view>
 
 namespace quillcart {
 
@@ -27,5 +28,9 @@ std::string CurrencySign();
 // Case folding of Windows-1252 bytes (ASCII and the accented letters).
 char FoldCase(char c);
 std::string FoldCase(const std::string& text);
+
+// The text with &, <, >, " and ' written as character references, for a
+// value put inside markup.
+std::string HtmlEscape(std::string_view text);
 
 }  // namespace quillcart

@@ -6,11 +6,20 @@
 #include <QPainterPath>
 #include <QtMath>
 
+#include <initializer_list>
+
 namespace quillcart {
 namespace {
 
 const QColor kInk(250, 248, 240);
 const QColor kGold(246, 190, 70);
+
+// A line through the points, one stroke.
+QPainterPath Through(std::initializer_list<QPointF> points) {
+  QPainterPath path;
+  for (const QPointF& point : points) path.isEmpty() ? path.moveTo(point) : path.lineTo(point);
+  return path;
+}
 
 void DrawCart(QPainter& p, const QRectF& box, bool plus) {
   QPointF o = box.topLeft();
@@ -18,14 +27,7 @@ void DrawCart(QPainter& p, const QRectF& box, bool plus) {
   auto at = [&](qreal x, qreal y) { return o + QPointF(x * s, y * s); };
   p.setPen(QPen(kInk, 2.6 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.setBrush(Qt::NoBrush);
-  QPainterPath cart;
-  cart.moveTo(at(5, 10));
-  cart.lineTo(at(10, 10));
-  cart.lineTo(at(15, 29));
-  cart.lineTo(at(34, 29));
-  cart.lineTo(at(38, 15));
-  cart.lineTo(at(12, 15));
-  p.drawPath(cart);
+  p.drawPath(Through({at(5, 10), at(10, 10), at(15, 29), at(34, 29), at(38, 15), at(12, 15)}));
   p.setBrush(kInk);
   p.drawEllipse(at(17, 35), 2.4 * s, 2.4 * s);
   p.drawEllipse(at(31, 35), 2.4 * s, 2.4 * s);
@@ -59,20 +61,9 @@ void DrawOrders(QPainter& p, const QRectF& box) {
   auto at = [&](qreal x, qreal y) { return o + QPointF(x, y); };
   p.setPen(QPen(kInk, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.setBrush(Qt::NoBrush);
-  QPainterPath box_path;
-  box_path.moveTo(at(7, 16));
-  box_path.lineTo(at(22, 9));
-  box_path.lineTo(at(37, 16));
-  box_path.lineTo(at(37, 33));
-  box_path.lineTo(at(22, 40));
-  box_path.lineTo(at(7, 33));
-  box_path.closeSubpath();
-  box_path.moveTo(at(7, 16));
-  box_path.lineTo(at(22, 23));
-  box_path.lineTo(at(37, 16));
-  box_path.moveTo(at(22, 23));
-  box_path.lineTo(at(22, 40));
-  p.drawPath(box_path);
+  p.drawPath(Through({at(7, 16), at(22, 9), at(37, 16), at(37, 33), at(22, 40), at(7, 33), at(7, 16)}));
+  p.drawPath(Through({at(7, 16), at(22, 23), at(37, 16)}));
+  p.drawLine(at(22, 23), at(22, 40));
   p.setPen(QPen(kGold, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.drawPolyline(QPolygonF({at(26, 31), at(29, 34), at(34, 27)}));
 }
@@ -81,7 +72,6 @@ void DrawOptions(QPainter& p, const QRectF& box) {
   QPointF c = box.center();
   p.setPen(Qt::NoPen);
   p.setBrush(kInk);
-  QPainterPath gear;
   for (int tooth = 0; tooth < 8; ++tooth) {
     p.save();
     p.translate(c);

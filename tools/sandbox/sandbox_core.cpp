@@ -171,22 +171,6 @@ std::string FieldValue(const Fields& fields, std::string_view name, bool* presen
   return {};
 }
 
-std::string HtmlEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string Page(const std::string& title, const std::string& body_html) {
   return "<html><head><meta charset=\"windows-1252\"><title>" + title +
          "</title></head>\n<body>\n" + body_html + "\n</body></html>\n";

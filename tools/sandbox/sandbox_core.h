@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "services/text_ops.h"
+
 namespace quillcart::sandbox {
 
 // Markers the client reads in administration answers.
@@ -45,8 +47,8 @@ std::string FormDecode(std::string_view text);
 // tells whether there was one.
 std::string FieldValue(const Fields& fields, std::string_view name, bool* present = nullptr);
 
-// & < > " ' as character references.
-std::string HtmlEscape(std::string_view text);
+// & < > " ' as character references (the core's own).
+using quillcart::HtmlEscape;
 
 struct Account {
   std::string password;
