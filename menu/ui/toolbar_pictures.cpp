@@ -17,7 +17,7 @@ const QColor kGold(246, 190, 70);
 // A line through the points, one stroke.
 QPainterPath Through(std::initializer_list<QPointF> points) {
   QPainterPath path;
-  for (const QPointF& point : points) path.isEmpty() ? path.moveTo(point) : path.lineTo(point);
+  for (const QPointF& point : points) path.elementCount() == 0 ? path.moveTo(point) : path.lineTo(point);
   return path;
 }
 

@@ -40,6 +40,8 @@ const ToolbarZone kZones[] = {
 
 }  // namespace
 
+void ZoneHighlight::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
 void ZoneHighlight::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
 }
@@ -92,6 +94,8 @@ void TToolbar::ShowZone(int zone) {
 }
 
 void TToolbar::mouseMoveEvent(QMouseEvent* event) {
+  // A release that went elsewhere (a dialog opened meanwhile) ends the drag.
+  if (dragging_ && !(event->buttons() & Qt::LeftButton)) dragging_ = false;
   if (dragging_) {
     move(event->globalPosition().toPoint() - drag_offset_);
     return;

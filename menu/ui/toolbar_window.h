@@ -29,6 +29,8 @@ class ZoneHighlight final : public QLabel {
   void clicked();
 
  protected:
+  // Taken here, so that a click never starts a drag of the toolbar.
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 };
 

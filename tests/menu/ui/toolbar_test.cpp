@@ -92,8 +92,15 @@ TEST_F(ToolbarTest, HoverLightsOneZoneAndNamesIt) {
 
 TEST_F(ToolbarTest, AClickOnAButtonHighlightInsertsTheButton) {
   toolbar_.show();
+  QPoint before = toolbar_.pos();
   MoveTo({60, 30});
-  QTest::mouseClick(Highlight("purchase"), Qt::LeftButton);
+  QTest::mousePress(Highlight("purchase"), Qt::LeftButton);
+  // The press belongs to the highlight: moving on does not drag the toolbar.
+  QMouseEvent drag(QEvent::MouseMove, QPointF(90, 40), toolbar_.mapToGlobal(QPointF(90, 40)), Qt::LeftButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&toolbar_, &drag);
+  QTest::mouseRelease(Highlight("purchase"), Qt::LeftButton);
+  EXPECT_EQ(toolbar_.pos(), before);
   EXPECT_EQ(calls_, std::vector<std::string>{"ShowPurchase"});
   ASSERT_EQ(editor_.calls.size(), 1u);
   EXPECT_NE(editor_.calls[0].find("/pictures/zovpurchase.gif"), std::string::npos);
