@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string edited = html;
   SetTagValue(edited, "price", "$1");
   SetTagAttribute(edited, "additem", "type", "image");
-  SetTagAttribute(edited, "post", "action", "http://x/o/order.dll");
+  SetFormTarget(edited, "http://x/o/order.dll");
   RemoveTag(edited, "quantity");
   RemoveNamedTable(edited, "optiontable\"");
   RemoveNamedTable(edited, "personaltable\"");

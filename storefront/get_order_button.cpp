@@ -23,13 +23,14 @@ void WriteGetOrderButton(const GetOrderButton& button, std::string& html) {
   try {
     std::string& h = html;
     const char* input = kGetOrderInputName;
-    SetTagAttribute(h, "post", "action", ReadProductValue("nCGIRetrieve"));
+    SetFormTarget(h, ReadProductValue("nCGIRetrieve"));
     if (button.image) {
       SetTagValue(h, input, "Add to Shopping Cart");
       SetTagAttribute(h, input, "type", "image");
       SetTagAttribute(h, input, "src", button.caption);
       if (button.width != 0) SetTagAttribute(h, input, "width", std::to_string(button.width));
       if (button.height != 0) SetTagAttribute(h, input, "height", std::to_string(button.height));
+      SetTagAttribute(h, input, "alt", kGetOrderDefaultCaption);
     } else {
       SetTagValue(h, input, button.caption);
       SetTagAttribute(h, input, "type", "submit");

@@ -1,9 +1,12 @@
 #include "storefront/purchase_button.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "services/encodings.h"
 #include "services/prompts.h"
@@ -33,41 +36,6 @@ std::string WorkingCopy(const std::string& html) {
   std::string copy = FoldCase(html);
   BlankComments(copy);
   return copy;
-}
-
-// The tag around the 0-based position `at` of `copy`: its "<" found going
-// backwards and its ">" going forwards, neither inside a quoted value.
-bool TagAround(const std::string& copy, std::size_t at, std::size_t& open, std::size_t& close) {
-  char quote = 0;
-  std::size_t i = at;
-  bool found = false;
-  while (i > 0) {
-    --i;
-    char c = copy[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '<') {
-      found = true;
-      break;
-    }
-  }
-  if (!found) return false;
-  open = i;
-  quote = 0;
-  for (std::size_t j = open; j < copy.size(); ++j) {
-    char c = copy[j];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
-      close = j;
-      return true;
-    }
-  }
-  return false;
 }
 
 std::size_t SkipLineBreaks(const std::string& text, std::size_t i) {
@@ -232,91 +200,212 @@ void BlankComments(std::string& text) {
   }
 }
 
-int LocateTag(const std::string& copy, const std::string& value) {
-  if (value.empty()) return 0;
-  const std::string wanted = FoldCase(value);
-  for (char quote : {'"', '\''}) {
-    std::size_t at = copy.find(std::string(1, quote) + wanted + quote);
-    if (at != kNpos) return static_cast<int>(at) + 1;
-  }
-  std::size_t at = copy.find(wanted);
-  while (at != kNpos) {
-    const std::size_t after = at + wanted.size();
-    if (after < copy.size() && (IsBlank(copy[after]) || copy[after] == '>')) {
-      std::size_t b = at;
-      while (b > 0 && IsBlank(copy[b - 1])) --b;
-      if (b > 0 && copy[b - 1] == '=') return static_cast<int>(at) + 1;
+namespace {
+
+bool IsNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_' || c == ':';
+}
+
+// One attribute of a tag in the working copy: where its name stands and,
+// when it has an "=", where its value runs (quotes included).
+struct AttributeSpan {
+  std::string name;  // lower case, as in the copy
+  std::size_t name_at = 0;
+  bool has_value = false;
+  std::size_t value_from = 0;
+  std::size_t value_to = 0;  // one past
+};
+
+// A start tag of the working copy: its "<", its ">" (kNpos when the text
+// ends first or a quoted value never closes), its name and attributes.
+struct TagSpan {
+  std::size_t open = kNpos;
+  std::size_t close = kNpos;
+  std::string name;
+  std::vector<AttributeSpan> attributes;
+
+  const AttributeSpan* Attribute(const std::string& lower) const {
+    for (const AttributeSpan& a : attributes) {
+      if (a.name == lower) return &a;
     }
-    at = copy.find(wanted, at + 1);
+    return nullptr;
   }
-  return 0;
+};
+
+// Reads the start tag whose "<" stands at `open`; false when no tag name
+// follows the "<" (text, end tags, comments).
+bool ReadTag(const std::string& copy, std::size_t open, TagSpan& tag) {
+  std::size_t i = open + 1;
+  if (i >= copy.size() || !std::isalpha(static_cast<unsigned char>(copy[i]))) return false;
+  tag = TagSpan();
+  tag.open = open;
+  while (i < copy.size() && IsNameChar(copy[i])) tag.name.push_back(copy[i++]);
+  for (;;) {
+    while (i < copy.size() && (IsBlank(copy[i]) || copy[i] == '/')) ++i;
+    if (i >= copy.size()) return true;
+    if (copy[i] == '>') {
+      tag.close = i;
+      return true;
+    }
+    AttributeSpan a;
+    a.name_at = i;
+    while (i < copy.size() && !IsBlank(copy[i]) && copy[i] != '=' && copy[i] != '>') {
+      a.name.push_back(copy[i++]);
+    }
+    std::size_t j = i;
+    while (j < copy.size() && IsBlank(copy[j])) ++j;
+    if (j < copy.size() && copy[j] == '=' && !a.name.empty()) {
+      ++j;
+      while (j < copy.size() && IsBlank(copy[j])) ++j;
+      a.has_value = true;
+      a.value_from = j;
+      if (j < copy.size() && (copy[j] == '"' || copy[j] == '\'')) {
+        const std::size_t closing = copy.find(copy[j], j + 1);
+        if (closing == kNpos) return true;  // the quote runs to the end: no ">"
+        j = closing + 1;
+      } else {
+        while (j < copy.size() && !IsBlank(copy[j]) && copy[j] != '>') ++j;
+      }
+      a.value_to = j;
+      i = j;
+    } else if (a.name.empty()) {
+      ++i;  // a stray "=": pass over it
+      continue;
+    }
+    tag.attributes.push_back(std::move(a));
+  }
+}
+
+bool IsFormControl(const std::string& lower_name) {
+  return lower_name == "input" || lower_name == "select" || lower_name == "textarea" ||
+         lower_name == "button";
+}
+
+// The text of an attribute value without its quotes.
+std::string ValueText(const std::string& copy, const AttributeSpan& a) {
+  std::string v = copy.substr(a.value_from, a.value_to - a.value_from);
+  if (!v.empty() && (v[0] == '"' || v[0] == '\'')) v = v.substr(1, v.size() - 2);
+  return v;
+}
+
+// The first form control whose name attribute, without its digits, is
+// `field` (as the reader matches names: additem2 is additem).
+bool FindField(const std::string& copy, const std::string& field, TagSpan& found) {
+  const std::string wanted = FoldCase(StripCharacters(field, "0123456789"));
+  if (wanted.empty()) return false;
+  for (std::size_t at = copy.find('<'); at != kNpos; at = copy.find('<', at + 1)) {
+    TagSpan tag;
+    if (!ReadTag(copy, at, tag)) continue;
+    if (IsFormControl(tag.name)) {
+      const AttributeSpan* name = tag.Attribute("name");
+      if (name && name->has_value &&
+          StripCharacters(ValueText(copy, *name), "0123456789") == wanted) {
+        found = std::move(tag);
+        return true;
+      }
+    }
+    if (tag.close == kNpos) return false;
+    at = tag.close;
+  }
+  return false;
+}
+
+// The first form start tag.
+bool FindFormTag(const std::string& copy, TagSpan& found) {
+  for (std::size_t at = copy.find("<form"); at != kNpos; at = copy.find("<form", at + 1)) {
+    if (ReadTag(copy, at, found) && found.name == "form") return true;
+  }
+  return false;
+}
+
+// Gives the attribute its value inside a located tag of `html`.
+void EditAttribute(std::string& html, const std::string& copy, const TagSpan& tag,
+                   const std::string& attribute, const std::string& value) {
+  if (tag.close == kNpos) {
+    Warn("Error", "Hit Invalid HTML", PromptIcon::kError);
+    return;
+  }
+  if (const AttributeSpan* a = tag.Attribute(FoldCase(attribute))) {
+    if (!a->has_value) {
+      Warn("Error", "HTML Tag does not have proper = sign", PromptIcon::kError);
+      return;
+    }
+    html.replace(a->value_from, a->value_to - a->value_from, "\"" + value + "\"");
+    return;
+  }
+  // Before a self-closing "/" the new attribute keeps the tag well formed.
+  std::size_t at = tag.close;
+  while (at > tag.open && copy[at - 1] == '/') --at;
+  if (at != tag.close) {
+    while (at > tag.open && IsBlank(copy[at - 1])) --at;
+  }
+  html.insert(at, " " + attribute + "=\"" + value + "\"");
+}
+
+}  // namespace
+
+std::size_t FindFormEnd(const std::string& text, std::size_t from) {
+  return FindEndTag(text, "form", from);
+}
+
+std::size_t FindEndTag(const std::string& text, const std::string& name, std::size_t from) {
+  const std::string pattern = "</" + FoldCase(name);
+  const std::string folded = FoldCase(text);
+  for (std::size_t at = folded.find(pattern, from); at != kNpos;
+       at = folded.find(pattern, at + 1)) {
+    const std::size_t after = at + pattern.size();
+    if (after >= folded.size() || !IsNameChar(folded[after])) return at;
+  }
+  return kNpos;
+}
+
+int LocateTag(const std::string& copy, const std::string& field) {
+  TagSpan tag;
+  return FindField(copy, field, tag) ? static_cast<int>(tag.open) + 1 : 0;
 }
 
 void SetTagAttribute(std::string& html, const std::string& identifier,
                      const std::string& attribute, const std::string& value) {
   if (identifier.empty() || value.empty()) return;
   const std::string copy = WorkingCopy(html);
-  const int p = LocateTag(copy, identifier);
-  if (p == 0) {
-    std::size_t form_end = copy.find("</form");
+  TagSpan tag;
+  if (!FindField(copy, identifier, tag)) {
+    std::size_t form_end = FindFormEnd(copy);
     if (form_end == kNpos) return;
     html.insert(form_end, "<input type=\"hidden\" name=\"" + identifier + "\" " + attribute +
                               "=\"" + value + "\">");
     return;
   }
-  std::size_t open = 0, close = 0;
-  if (!TagAround(copy, static_cast<std::size_t>(p - 1), open, close)) {
-    Warn("Error", "Hit Invalid HTML", PromptIcon::kError);
-    return;
-  }
-  const std::string name = FoldCase(attribute);
-  std::size_t at = name.empty() ? kNpos : copy.find(name, open);
-  if (at != kNpos && at < close) {
-    // An "=" beyond the tag's ">" belongs to other markup: editing there
-    // would change the wrong tag.
-    std::size_t equals = copy.find('=', at + name.size());
-    if (equals == kNpos || equals > close) {
-      Warn("Error", "HTML Tag does not have proper = sign", PromptIcon::kError);
-      return;
-    }
-    std::size_t from = equals + 1;
-    while (from < copy.size() && IsBlank(copy[from])) ++from;
-    std::size_t to = from;  // one past the old value
-    if (from < copy.size() && (copy[from] == '"' || copy[from] == '\'')) {
-      // A quote that only closes beyond the tag's ">" (the name stood inside
-      // another quoted value) would swallow the markup that follows.
-      std::size_t closing = copy.find(copy[from], from + 1);
-      if (closing == kNpos || closing > close) {
-        Warn("Error", "Hit Invalid HTML", PromptIcon::kError);
-        return;
-      }
-      to = closing + 1;
-    } else {
-      while (to < copy.size() && !IsBlank(copy[to]) && copy[to] != '>') ++to;
-    }
-    html.replace(from, to - from, "\"" + value + "\"");
-  } else {
-    html.insert(close, " " + attribute + "=\"" + value + "\"");
-  }
+  EditAttribute(html, copy, tag, attribute, value);
 }
 
 void SetTagValue(std::string& html, const std::string& identifier, const std::string& value) {
   SetTagAttribute(html, identifier, "value", value);
 }
 
-std::size_t RemoveTag(std::string& html, const std::string& identifier) {
-  const std::string copy = WorkingCopy(html);
-  const int p = LocateTag(copy, identifier);
-  if (p == 0) return kNpos;
-  std::size_t open = copy.rfind('<', static_cast<std::size_t>(p - 1));
-  if (open == kNpos) return kNpos;
-  std::size_t close = copy.find('>', open);
-  if (close == kNpos) return kNpos;
-  html.erase(open, SkipLineBreaks(html, close + 1) - open);
-  return open;
+void SetFormTarget(std::string& html, const std::string& action) {
+  std::string copy = WorkingCopy(html);
+  TagSpan form;
+  if (!FindFormTag(copy, form)) return;
+  const AttributeSpan* method = form.Attribute("method");
+  if (!method || !method->has_value || ValueText(copy, *method) != "post") {
+    EditAttribute(html, copy, form, "method", "POST");
+    copy = WorkingCopy(html);
+    if (!FindFormTag(copy, form)) return;
+  }
+  if (!action.empty()) EditAttribute(html, copy, form, "action", action);
 }
 
-void RemoveNamedTable(std::string& html, const std::string& marker) {
+std::size_t RemoveTag(std::string& html, const std::string& identifier) {
+  const std::string copy = WorkingCopy(html);
+  TagSpan tag;
+  if (!FindField(copy, identifier, tag) || tag.close == kNpos) return kNpos;
+  html.erase(tag.open, SkipLineBreaks(html, tag.close + 1) - tag.open);
+  return tag.open;
+}
+
+void RemoveNamedTable(std::string& html, const std::string& marker, bool with_leading_line_break) {
   std::size_t at = FindIgnoreCase(html, marker);
   if (at == kNpos) return;
   std::size_t open = at == 0 ? kNpos : html.rfind('<', at - 1);
@@ -324,7 +413,9 @@ void RemoveNamedTable(std::string& html, const std::string& marker) {
     Warn("Testing", "We didn't find the start of the form");
     return;
   }
-  std::size_t table_end = FindIgnoreCase(html, "/table", at);
+  // The table's end tag, not the letters: a label such as "Salt/Tablespoon"
+  // must not end the table early.
+  std::size_t table_end = FindEndTag(html, "table", at);
   if (table_end == kNpos) {
     Warn("Testing", "We didn't find the end of the form");
     return;
@@ -334,6 +425,9 @@ void RemoveNamedTable(std::string& html, const std::string& marker) {
     Warn("Testing", "We didn't find > char after the end of the form");
     return;
   }
+  // The line break the writer puts before the option table goes with it,
+  // or every save would leave one more.
+  if (with_leading_line_break && open >= 2 && html.compare(open - 2, 2, kCrLf) == 0) open -= 2;
   html.erase(open, SkipLineBreaks(html, close + 1) - open);
 }
 
@@ -410,6 +504,36 @@ std::string SkeletonForm(const std::string& account_number) {
          "\" name=\"merchant\"></form>";
 }
 
+std::string FieldBreakingMarkup(const PurchaseButton& b) {
+  auto has_quote = [](const std::string& text) { return text.find('"') != kNpos; };
+  const std::pair<const char*, const std::string*> texts[] = {
+      {"Caption or Picture", &b.caption},
+      {"Product Identifier (SKU)", &b.sku},
+      {"Line Description", &b.description},
+      {"Personal Message Caption", &b.personal_message},
+      {"Continue Shopping Link URL", &b.continue_shopping},
+      {"Quantity Discount", &b.quantity_discounts},
+  };
+  for (const auto& [field, text] : texts) {
+    if (has_quote(*text)) return field;
+  }
+  for (int i = 0; i < std::min(std::max(b.option_count, 0), kMaxOptions); ++i) {
+    const PurchaseOption& option = b.options[static_cast<std::size_t>(i)];
+    if (has_quote(option.group)) return "Option Group";
+    if (has_quote(option.label) || option.label.find(';') != kNpos) return "Option Label";
+  }
+  return std::string();
+}
+
+std::string BreaksMarkupMessage(const std::string& field) {
+  if (field == "Option Label") return "An Option Label may not hold a double quote (\") or a \";\".";
+  return "The " + field + " may not hold a double quote (\").";
+}
+
+std::string PurchaseImageAlt(const PurchaseButton& button) {
+  return button.description.empty() ? std::string("Add to Shopping Cart") : button.description;
+}
+
 namespace {
 
 std::string BuildOptionTable(const PurchaseButton& button, const std::string& key) {
@@ -421,9 +545,10 @@ std::string BuildOptionTable(const PurchaseButton& button, const std::string& ke
   const int count = std::min(std::max(button.option_count, 0), kMaxOptions);
   for (int i = 0; i < count; ++i) {
     const PurchaseOption& option = button.options[static_cast<std::size_t>(i)];
-    const std::string& previous =
-        i == 0 ? std::string() : button.options[static_cast<std::size_t>(i - 1)].group;
-    if (option.group != previous) {
+    // The first entry always opens a row, with an empty group name when it
+    // has none: options outside a list would show as plain text and post
+    // nothing.
+    if (i == 0 || option.group != button.options[static_cast<std::size_t>(i - 1)].group) {
       if (i != 0) {
         if (drop_down) t += "</select></td>";
         t += "</tr>";
@@ -472,7 +597,7 @@ void WritePurchaseSteps(const PurchaseButton& b, std::string& h) {
     SetTagValue(h, name, value);
   };
 
-  SetTagAttribute(h, "post", "action", ReadProductValue("nCGIPath"));
+  SetFormTarget(h, ReadProductValue("nCGIPath"));
 
   if (b.image_button) {
     set("additem", "Add to Shopping Cart");
@@ -481,6 +606,7 @@ void WritePurchaseSteps(const PurchaseButton& b, std::string& h) {
     if (b.image_width != 0) SetTagAttribute(h, "additem", "width", std::to_string(b.image_width));
     if (b.image_height != 0)
       SetTagAttribute(h, "additem", "height", std::to_string(b.image_height));
+    SetTagAttribute(h, "additem", "alt", PurchaseImageAlt(b));
   } else {
     set("additem", b.caption);
     SetTagAttribute(h, "additem", "type", "submit");
@@ -493,11 +619,13 @@ void WritePurchaseSteps(const PurchaseButton& b, std::string& h) {
   set_protected("ship_free", YesNo(b.free_shipping));
 
   if (b.quantity_box) {
-    if (FindIgnoreCase(h, "zov_quantity_input") == kNpos) {
-      std::size_t button_at = FindIgnoreCase(h, "additem");
-      std::size_t open = (button_at == kNpos || button_at == 0) ? kNpos : h.rfind('<', button_at - 1);
-      if (open != kNpos) {
-        h.insert(open, "<input type=\"text\" name=\"zov_quantity_input\" size=\"4\" value=\"1\"> &nbsp;");
+    const std::string copy = WorkingCopy(h);
+    if (LocateTag(copy, "zov_quantity_input") == 0) {
+      // Directly before the button input, found as every field is.
+      const int button_at = LocateTag(copy, "additem");
+      if (button_at != 0) {
+        h.insert(static_cast<std::size_t>(button_at - 1),
+                 "<input type=\"text\" name=\"zov_quantity_input\" size=\"4\" value=\"1\"> &nbsp;");
       }
     }
   } else {
@@ -557,15 +685,15 @@ void WritePurchaseSteps(const PurchaseButton& b, std::string& h) {
                         "<td><textarea name=\"personalize\" value=\"" + b.personal_message +
                         "\"" + " cols=\"" + std::to_string(b.message_columns) + "\" rows=\"" +
                         std::to_string(b.message_rows) + "\"></textarea>" + "</td></tr></table>";
-    std::size_t form_end = FindIgnoreCase(h, "</form>");
+    std::size_t form_end = FindFormEnd(WorkingCopy(h));
     if (form_end != kNpos) h.insert(form_end, table);
   }
 
-  RemoveNamedTable(h, "optiontable\"");
+  RemoveNamedTable(h, "optiontable\"", true);
   SweepOptionElements(h);
   if (b.option_count != 0) {
     std::string table = BuildOptionTable(b, key);
-    std::size_t form_end = FindIgnoreCase(h, "</form>");
+    std::size_t form_end = FindFormEnd(WorkingCopy(h));
     if (form_end != kNpos) {
       h.insert(form_end, table);
     } else {

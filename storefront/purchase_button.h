@@ -114,28 +114,44 @@ std::vector<QuantityBreak> ParseQuantityBreaks(const std::string& text);
 // to the end). Positions do not move.
 void BlankComments(std::string& text);
 
-// The position of the tag that carries `value` as an attribute value in
-// `copy` (lower case, comments blanked): the opening quote of "value" or
-// 'value', else an unquoted value after "=" followed by a blank or ">".
-// 0 when nothing counts.
-int LocateTag(const std::string& copy, const std::string& value);
+// The 1-based position of the "<" of the first form control (input,
+// select, textarea, button) in `copy` (lower case, comments blanked) whose
+// name attribute, without its digits, is `field`: the reader's rule, so
+// additem3 and Price2 are the button and the price. Markup that merely
+// carries the word as another attribute's value (<span class="price">, an
+// option group called "Quantity") is never taken for the field. 0 when none.
+int LocateTag(const std::string& copy, const std::string& field);
 
-// Gives attribute `attribute` the value `value` in the tag that carries
-// `identifier`; inserts <input type="hidden" name="identifier" attribute="value">
-// before the first "</form" when no tag carries it (nothing without one).
-// Does nothing when `identifier` or `value` is empty. Shows "Hit Invalid
-// HTML" or "HTML Tag does not have proper = sign" (caption "Error") and
-// leaves the HTML as it was when the tag cannot be edited (no "<" before or
-// ">" after the identifier, or an old quoted value that would end beyond the
-// tag's ">"; the attribute named without an "=" inside the tag). The
-// attribute is the first occurrence of its name in the tag.
+// Gives attribute `attribute` the value `value` in the field `identifier`
+// (found as LocateTag finds it); inserts
+// <input type="hidden" name="identifier" attribute="value"> before the first
+// </form> end tag when there is no such field (nothing without one). Does
+// nothing when `identifier` or `value` is empty. The attribute is matched by
+// its name among the tag's attributes; a new one goes before the tag's ">"
+// (or its "/>"). Shows "Hit Invalid HTML" (the field's tag has no ">") or
+// "HTML Tag does not have proper = sign" (the attribute has no value), both
+// with caption "Error", and leaves the HTML as it was.
 void SetTagAttribute(std::string& html, const std::string& identifier,
                      const std::string& attribute, const std::string& value);
+
+// The form attributes on the first form start tag: method "POST" unless it
+// already posts, and `action` (not when empty). Nothing without a form tag.
+void SetFormTarget(std::string& html, const std::string& action);
+
+// The 0-based position of the first end tag </name> (letter case ignored,
+// the name not running on: </tablex> is not </table>) at or after `from`.
+std::size_t FindEndTag(const std::string& text, const std::string& name, std::size_t from = 0);
+std::size_t FindFormEnd(const std::string& text, std::size_t from = 0);
+
+// The alt text of an image purchase button: the description, or the button's
+// own caption "Add to Shopping Cart" when there is none.
+std::string PurchaseImageAlt(const PurchaseButton& button);
 
 // SetTagAttribute(html, identifier, "value", value).
 void SetTagValue(std::string& html, const std::string& identifier, const std::string& value);
 
-// Deletes the tag that carries `identifier` with the line breaks after it.
+// Deletes the field `identifier` (found as LocateTag finds it) with the line
+// breaks after it.
 // Returns where the tag stood, or std::string::npos (and changes nothing)
 // when no tag carries it.
 std::size_t RemoveTag(std::string& html, const std::string& identifier);
@@ -143,8 +159,11 @@ std::size_t RemoveTag(std::string& html, const std::string& identifier);
 // Deletes the table whose name is given by `marker` (the name followed by
 // its closing quote, e.g. `optiontable"`), through its "</table>" and the
 // line breaks after it. Nothing when the marker is absent; a message
-// (caption "Testing") when the table is incomplete, which is then kept.
-void RemoveNamedTable(std::string& html, const std::string& marker);
+// (caption "Testing") when the table is incomplete, which is then kept. The
+// end is the table's end tag, not the letters "/table" in a label. With
+// `with_leading_line_break` a CR LF right before the table goes too.
+void RemoveNamedTable(std::string& html, const std::string& marker,
+                      bool with_leading_line_break = false);
 
 // Deletes option elements (zov_prodoptions...) of earlier layouts that stand
 // outside an option table, with everything between them.
@@ -164,6 +183,15 @@ std::string DecipherField(const std::string& value, const std::string& key);
 std::string StoredPrivateKey();
 
 // ---- Writer and reader ---------------------------------------------------
+
+// Values are written into double-quoted attributes unescaped, and option
+// values are split at ";" when read: the name of the first field of `button`
+// whose text would break the written HTML or not read back (as the dialog
+// labels it, e.g. "Line Description"), or the empty text.
+std::string FieldBreakingMarkup(const PurchaseButton& button);
+
+// The warning for such a field.
+std::string BreaksMarkupMessage(const std::string& field);
 
 // The new-button skeleton every button dialog starts from: the form posting
 // to nCGIPath with the merchantname and merchant fields (`account_number`).

@@ -22,7 +22,7 @@ void WriteViewShopButton(const ViewShopButton& button, std::string& html) {
   try {
     std::string& h = html;
     const char* input = kViewShopInputName;
-    SetTagAttribute(h, "post", "action", ReadProductValue("nCGIPath"));
+    SetFormTarget(h, ReadProductValue("nCGIPath"));
     if (button.image) {
       SetTagValue(h, input, "Add to Shopping Cart");
       SetTagAttribute(h, input, "type", "image");
@@ -30,6 +30,7 @@ void WriteViewShopButton(const ViewShopButton& button, std::string& html) {
       SetTagValue(h, "zovaction", "viewshopcart");
       if (button.width != 0) SetTagAttribute(h, input, "width", std::to_string(button.width));
       if (button.height != 0) SetTagAttribute(h, input, "height", std::to_string(button.height));
+      SetTagAttribute(h, input, "alt", kViewShopDefaultCaption);
     } else {
       SetTagValue(h, input, button.caption);
       SetTagAttribute(h, input, "type", "submit");

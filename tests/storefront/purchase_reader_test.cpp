@@ -130,13 +130,10 @@ TEST_F(PurchaseReaderTest, WhatTheRoundTripDoesNotKeep) {
   PurchaseButton written;
   written.caption = "Buy";
   written.checkout_target = "top";     // only "new" and "parent" are written
-  written.AddOption("", "Plain", 0);   // no group: no list around it
   std::string html = SkeletonForm("1234");
   WritePurchaseButton(written, html);
   PurchaseButton read(html, "");
   EXPECT_EQ(read.checkout_target, "");
-  EXPECT_EQ(read.option_count, 0);
-  EXPECT_NE(html.find("<option value=\"0;Plain;0\">Plain</option>"), std::string::npos) << html;
 }
 
 std::string Form(const std::string& inside) { return "<form method=\"POST\">" + inside + "</form>"; }

@@ -216,14 +216,14 @@ TEST_F(PurchaseWriterTest, ImageButtonToFormButtonKeepsItsPictureAttributes) {
   std::string html = Skeleton();
   WritePurchaseButton(b, html);
   EXPECT_NE(html.find("<input type=\"image\" name=\"additem\" value=\"Add to Shopping Cart\" "
-                      "src=\"images/buy.gif\" width=\"80\">"),
+                      "src=\"images/buy.gif\" width=\"80\" alt=\"Blue mug\">"),
             std::string::npos)
       << html;
   b.image_button = false;
   b.caption = "Buy";
   WritePurchaseButton(b, html);
   EXPECT_NE(html.find("<input type=\"submit\" name=\"additem\" value=\"Buy\" "
-                      "src=\"images/buy.gif\" width=\"80\">"),
+                      "src=\"images/buy.gif\" width=\"80\" alt=\"Blue mug\">"),
             std::string::npos)
       << html;
 }
@@ -287,7 +287,7 @@ struct LocateCase {
 
 class LocateTagTest : public ::testing::TestWithParam<LocateCase> {};
 
-TEST_P(LocateTagTest, FindsTheTagByAnyValue) {
+TEST_P(LocateTagTest, FindsFormControlsByName) {
   std::string copy = FoldCase(GetParam().html);
   BlankComments(copy);
   EXPECT_EQ(LocateTag(copy, GetParam().value), GetParam().position);
@@ -296,16 +296,21 @@ TEST_P(LocateTagTest, FindsTheTagByAnyValue) {
 INSTANTIATE_TEST_SUITE_P(
     Editing, LocateTagTest,
     ::testing::Values(
-        LocateCase{"QuotedAnyCase", "<input name=\"ADDITEM\">", "additem", 13},
-        LocateCase{"SingleQuoted", "<input name='price'>", "price", 13},
-        LocateCase{"UnquotedBeforeGreaterThan", "<input name=additem>", "additem", 13},
-        LocateCase{"UnquotedAfterBlanks", "<input name =\r\n additem value=x>", "additem", 17},
+        LocateCase{"QuotedAnyCase", "<input name=\"ADDITEM\">", "additem", 1},
+        LocateCase{"SingleQuoted", "<input name='price'>", "price", 1},
+        LocateCase{"UnquotedBeforeGreaterThan", "<input name=additem>", "additem", 1},
+        LocateCase{"UnquotedAfterBlanks", "<p><input name =\r\n additem value=x>", "additem", 4},
         LocateCase{"LongerWordIsNotIt", "<input name=additems>", "additem", 0},
-        LocateCase{"WithoutEqualsIsNotIt", "<p>additem </p>", "additem", 0},
-        LocateCase{"AtTheEndDoesNotCount", "<input name=additem", "additem", 0},
-        LocateCase{"FormByItsMethod", "<form method=\"POST\">", "post", 14},
+        LocateCase{"TextIsNotIt", "<p>additem </p>", "additem", 0},
+        LocateCase{"DigitsAreDroppedAsTheReaderDrops", "<input name=\"Price2\">", "price", 1},
+        LocateCase{"UnterminatedTagIsStillTheField", "<input name=additem", "additem", 1},
+        LocateCase{"OtherAttributeValuesAreNotNames",
+                   "<span class=\"price\"></span><input type=hidden name=price>", "price", 28},
+        LocateCase{"OnlyFormControlsCarryFields", "<span name=\"price\">", "price", 0},
+        LocateCase{"OptionGroupIsNotTheQuantityField",
+                   "<select name=\"zov_prodoptions0\" rname=\"Quantity\">", "quantity", 0},
         LocateCase{"CommentIsNeverMatched",
-                   "<!-- \"price\" --><input name=\"price\">", "price", 29}),
+                   "<!-- <input name=\"price\"> --><input name=\"price\">", "price", 30}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct EditCase {
@@ -344,8 +349,12 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"NoFormEndNoField", "<form>x", "value", "B1", "<form>x", ""},
         EditCase{"EmptyValueChangesNothing", "<input name=sku value=a>", "value", "",
                  "<input name=sku value=a>", ""},
-        EditCase{"NoTagStart", "name=\"sku\" value=\"a\">", "value", "b",
-                 "name=\"sku\" value=\"a\">", "Hit Invalid HTML"},
+        EditCase{"TextIsNoField", "name=\"sku\" value=\"a\">", "value", "b",
+                 "name=\"sku\" value=\"a\">", ""},
+        EditCase{"NewAttributeGoesBeforeASelfClosingSlash", "<input name=\"sku\" />", "alt", "B",
+                 "<input name=\"sku\" alt=\"B\" />", ""},
+        EditCase{"AttributeIsMatchedByItsWholeName", "<input name=sku data-value=\"x\" value=a>",
+                 "value", "b", "<input name=sku data-value=\"x\" value=\"b\">", ""},
         EditCase{"NoTagEnd", "<input name=\"sku\" value=\"a\"", "value", "b",
                  "<input name=\"sku\" value=\"a\"", "Hit Invalid HTML"},
         EditCase{"NoEqualsSign", "<input name=\"sku\" value>", "value", "b",
@@ -354,20 +363,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "<input name=\"sku\" value><input name=\"x\" value=\"keep\">", "value", "b",
                  "<input name=\"sku\" value><input name=\"x\" value=\"keep\">",
                  "HTML Tag does not have proper = sign"},
-        EditCase{"QuotedValueRunningPastTheTagIsNotTaken",
+        EditCase{"AttributeNameInsideAnotherValueIsNotTaken",
                  "<form><input name=\"sku\" title=\"best value='s\" value=\"A1\"></form>"
                  "<p>Don't miss it</p>",
                  "value", "B2",
-                 "<form><input name=\"sku\" title=\"best value='s\" value=\"A1\"></form>"
+                 "<form><input name=\"sku\" title=\"best value='s\" value=\"B2\"></form>"
                  "<p>Don't miss it</p>",
-                 "Hit Invalid HTML"}),
+                 ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PurchaseWriterTest, MessagesAreOwnedByTheOpenDialog) {
   int dialog = 0;
   SetMessageOwnerWindow(&dialog);
   prompts_.ExpectMessage("Hit Invalid HTML");
-  std::string html = "name=\"sku\">";
+  std::string html = "<input name=\"sku\"";
   SetTagValue(html, "sku", "x");
   SetMessageOwnerWindow(nullptr);
   EXPECT_EQ(prompts_.shown().at(0).owner, &dialog);

@@ -39,14 +39,14 @@ TEST_F(StoreButtonTest, NewViewCartImageButtonAndBackToAFormButton) {
   WriteViewShopButton(b, html);
   EXPECT_EQ(html, Skeleton(DefaultOrderEndpoint()) +
                       "<input type=\"image\" name=\"openshopcart\" value=\"Add to Shopping Cart\" "
-                      "src=\"http://img.example/cart.gif\">" +
+                      "src=\"http://img.example/cart.gif\" alt=\"View Shopping Cart\">" +
                       Hidden("zovaction", "viewshopcart") + "</form>");
   b.image = false;
   b.caption = "View Shopping Cart";
   WriteViewShopButton(b, html);
   EXPECT_EQ(html, Skeleton(DefaultOrderEndpoint()) +
                       "<input type=\"submit\" name=\"openshopcart\" value=\"View Shopping Cart\" "
-                      "src=\"http://img.example/cart.gif\"></form>");
+                      "src=\"http://img.example/cart.gif\" alt=\"View Shopping Cart\"></form>");
 }
 
 TEST_F(StoreButtonTest, SizesSurviveAndZeroWritesNone) {

@@ -95,7 +95,7 @@ TEST_F(StoreButtonDialogTest, NewViewCartImageFromTheWebThenBackToAFormButton) {
   }));
   EXPECT_EQ(html, Skeleton() +
                       "<input type=\"image\" name=\"openshopcart\" value=\"Add to Shopping Cart\" "
-                      "src=\"http://img.example/cart.gif\">"
+                      "src=\"http://img.example/cart.gif\" alt=\"View Shopping Cart\">"
                       "<input type=\"hidden\" name=\"zovaction\" value=\"viewshopcart\"></form>");
 
   ASSERT_TRUE(Run(ShowViewShop, html, "c:\\", [](QWidget* dialog) {
