@@ -1,6 +1,7 @@
 #include "storefront/page_convert.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -185,30 +186,41 @@ void RemoveQuotedTagsIn(GapText& text, const std::string& name) {
   }
 }
 
-// 0-based: the form around the first `key` at or after `start`; [from, to).
+bool IsTagNameChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == ':';
+}
+
+// `tag` ("<form" or "</form") stands at x as a whole tag name: "<formal>"
+// and the letters of "Uniform" or "information" are not the form.
+bool TagNameAt(const GapText& text, const std::string& tag, std::size_t x) {
+  if (!text.MatchesAt(tag, x)) return false;
+  const std::size_t after = x + tag.size();
+  return after >= text.size() || !IsTagNameChar(text.at(after));
+}
+
+// 0-based: the form around the first `key` at or after `start`, from the
+// "<form" start tag before the key to the ">" of the "</form" end tag after
+// it; [from, to).
 bool FindEnclosingFormIn(const GapText& text, const FoldedPattern& key, std::size_t start,
                          std::size_t& from, std::size_t& to) {
-  static const std::string kForm = "form";
-  static const FoldedPattern kFormPattern(kForm);
+  static const std::string kStart = "<form";
+  static const std::string kEnd = "</form";
+  static const FoldedPattern kEndPattern(kEnd);
   if (start >= text.size()) return false;
   const std::size_t m = text.Find(key, start);
   if (m == kNpos) return false;
-  // The nearest "form" whose last letter stands at or before the key.
-  std::size_t back = kNpos;
-  if (m >= 3) {
-    for (std::size_t x = m - 3 + 1; x-- > 0;) {
-      if (text.MatchesAt(kForm, x)) {
-        back = x;
-        break;
-      }
+  std::size_t open = kNpos;
+  for (std::size_t x = m; x-- > 0;) {
+    if (TagNameAt(text, kStart, x)) {
+      open = x;
+      break;
     }
   }
-  if (back == kNpos) return false;
-  const std::size_t forward = text.Find(kFormPattern, m);
-  if (forward == kNpos) return false;
-  const std::size_t open = text.ReverseFindChar('<', back + 1);
   if (open == kNpos) return false;
-  const std::size_t close = text.FindChar('>', forward);
+  std::size_t end = text.Find(kEndPattern, m);
+  while (end != kNpos && !TagNameAt(text, kEnd, end)) end = text.Find(kEndPattern, end + 1);
+  if (end == kNpos) return false;
+  const std::size_t close = text.FindChar('>', end);
   if (close == kNpos) return false;
   from = open;
   to = close + 1;

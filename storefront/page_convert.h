@@ -33,8 +33,9 @@ void StripButtonMarkers(std::string& text);
 void RemoveQuotedTags(std::string& text, const std::string& name);
 
 // The form around the first occurrence of `key` at or after position
-// `start`: from the "<" before the nearest "form" ending at or before the
-// key, to just after the ">" that follows the next "form" from the key.
+// `start`: from the nearest "<form" start tag before the key to just after
+// the ">" of the first "</form" end tag from the key (the letters "form" in
+// a text such as "Uniform Supply" or "information" are not the form).
 // True with `form_start` (its "<") and `form_end` (just after its ">") set;
 // false when any piece is missing or `start` lies beyond the text.
 bool FindEnclosingForm(const std::string& text, const std::string& key, int start,

@@ -5,6 +5,7 @@
 // right; the tests and the conversion fuzzer compare the real conversion
 // with it.
 
+#include <cctype>
 #include <string>
 
 #include "services/text_ops.h"
@@ -40,20 +41,33 @@ inline void StripButtonMarkers(std::string& text) {
   for (const char* name : {"zovpur", "zovshop", "zovgetorder"}) RemoveQuotedTags(text, name);
 }
 
-// 0-based; [from, to).
+// True when `tag` starts at `at` in the folded text and no name character
+// runs on after it.
+inline bool WholeTagAt(const std::string& lc, const std::string& tag, std::size_t at) {
+  if (lc.compare(at, tag.size(), tag) != 0) return false;
+  const std::size_t after = at + tag.size();
+  if (after >= lc.size()) return true;
+  const char c = lc[after];
+  return !(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == ':');
+}
+
+// 0-based; [from, to): the "<form" start tag before the key through the ">"
+// of the "</form" end tag after it.
 inline bool FindEnclosingForm(const std::string& text, const std::string& key, std::size_t start,
                               std::size_t& from, std::size_t& to) {
   if (start >= text.size()) return false;
   const std::string lc = FoldCase(text);
   const std::size_t m = lc.find(FoldCase(key), start);
-  if (m == std::string::npos || m < 3) return false;
-  const std::size_t back = lc.rfind("form", m - 3);
-  if (back == std::string::npos) return false;
-  const std::size_t forward = lc.find("form", m);
-  if (forward == std::string::npos) return false;
-  const std::size_t open = text.rfind('<', back);
+  if (m == std::string::npos || m == 0) return false;
+  std::size_t open = lc.rfind("<form", m - 1);
+  while (open != std::string::npos && !WholeTagAt(lc, "<form", open)) {
+    open = open == 0 ? std::string::npos : lc.rfind("<form", open - 1);
+  }
   if (open == std::string::npos) return false;
-  const std::size_t close = text.find('>', forward);
+  std::size_t end = lc.find("</form", m);
+  while (end != std::string::npos && !WholeTagAt(lc, "</form", end)) end = lc.find("</form", end + 1);
+  if (end == std::string::npos) return false;
+  const std::size_t close = text.find('>', end);
   if (close == std::string::npos) return false;
   from = open;
   to = close + 1;

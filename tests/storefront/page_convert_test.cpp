@@ -209,13 +209,30 @@ TEST(FindEnclosingFormTest, Positions) {
   EXPECT_FALSE(FindEnclosingForm("<form>additem", "additem", 1, from, to));
 }
 
+// The letters "form" in text around and inside the form are not its tags.
+TEST(FindEnclosingFormTest, OnlyFormTagsBoundTheForm) {
+  const std::string form =
+      "<form method=\"POST\"><input type=\"hidden\" name=\"merchantname\" value=\"Uniform Supply\">"
+      "<input type=\"hidden\" name=\"description\" value=\"Formal shirt\">"
+      "<input type=\"submit\" name=\"additem\" value=\"Buy\"><p>information</p></form>";
+  const std::string page = "<p>Format</p>" + form + "<p>Uniform</p>";
+  int from = 0, to = 0;
+  ASSERT_TRUE(FindEnclosingForm(page, "additem", 1, from, to));
+  EXPECT_EQ(page.substr(from - 1, to - from), form);
+
+  std::string wrapped = page;
+  WrapButtonsForDreamweaver(wrapped);
+  EXPECT_EQ(wrapped, "<p>Format</p><zovpur>" + form + "</zovpur><p>Uniform</p>");
+}
+
 // Random pages built from the pieces conversion reacts to, compared with
 // the plain conversion.
 TEST(ConvertEquivalenceTest, RandomPagesMatchThePlainConversion) {
   const std::vector<std::string> pieces = {
       "<form method=post>", "</form>", "additem", "getorders", "openshopcart", "\"zovpur\"",
       "'zovshop'", "\"ZOVGETORDER\"", "<zovpur>", "</zovshop>", "<!--webbot bot=\"zovpur\" x -->",
-      "<", ">", "\"", "'", "\r\n", "form", "x", "\"zov", "pur\"", "'zovpur'", "<zov", "pur>"};
+      "<", ">", "\"", "'", "\r\n", "form", "x", "\"zov", "pur\"", "'zovpur'", "<zov", "pur>",
+      "<FORM>", "</FORM >", "<formal>", "</forms>", "Uniform", "/"};
   std::mt19937 random(1234);
   for (int round = 0; round < 3000; ++round) {
     std::string page;
