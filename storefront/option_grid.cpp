@@ -70,7 +70,7 @@ CellLook DescribeCell(GridKind kind, const GridList& list, int row, int column) 
     look.text = GetCell(list, row, 0);
     return look;
   }
-  double value = StrictNumber(GetCell(list, row, 1)).value_or(0);
+  double value = MoneyNumber(GetCell(list, row, 1)).value_or(0);
   look.right_aligned = true;
   look.negative = value < 0;
   if (kind == GridKind::kOptions && value == 0) {
@@ -96,6 +96,13 @@ std::optional<double> StrictNumber(const std::string& text) {
   auto [end, ec] = std::from_chars(text.data() + b, text.data() + e, value);
   if (ec != std::errc() || end != text.data() + e || !std::isfinite(value)) return std::nullopt;
   return value;
+}
+
+std::optional<double> MoneyNumber(const std::string& text) {
+  std::size_t b = 0;
+  while (b < text.size() && IsBlank(text[b])) ++b;
+  if (b < text.size() && text[b] == '$') ++b;
+  return StrictNumber(text.substr(b));
 }
 
 std::string NotANumberMessage(const std::string& text) {
@@ -141,7 +148,7 @@ bool EntriesFromOptionRows(const GridList& list, std::size_t capacity,
     entry.label = row.substr(0, tilde);
     std::string price = tilde == std::string::npos ? "" : row.substr(tilde + 1);
     if (price.empty()) price = "0";
-    std::optional<double> value = StrictNumber(price);
+    std::optional<double> value = MoneyNumber(price);
     if (!value) {
       error = NotANumberMessage(price);
       return false;
@@ -243,6 +250,36 @@ KeyVerdict QuantityBoxKey(char key) {
 KeyVerdict PriceBoxKey(char key) {
   if (key == '\r') return {false, false};
   return {};
+}
+
+KeyVerdict LockBoxKey(char key) {
+  if (key == '$' || key == ' ') return {};
+  return NumberBoxKey(key);
+}
+
+FilteredEdit FilterInsertedText(const std::string& before, const std::string& after,
+                                KeyVerdict (*rule)(char key)) {
+  std::size_t prefix = 0;
+  while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix]) ++prefix;
+  std::size_t suffix = 0;
+  while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
+         before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
+    ++suffix;
+  }
+  FilteredEdit edit;
+  edit.text = after.substr(0, prefix);
+  for (std::size_t i = prefix; i < after.size() - suffix; ++i) {
+    const KeyVerdict verdict = rule(after[i]);
+    if (verdict.accept) {
+      edit.text.push_back(after[i]);
+    } else {
+      edit.changed = true;
+      edit.beep = edit.beep || verdict.beep;
+    }
+  }
+  edit.caret = edit.text.size();
+  edit.text.append(after, after.size() - suffix, suffix);
+  return edit;
 }
 
 GridAction LeaveGroupPriceCell(const GridList& list, int row, CellArrival arrival) {

@@ -13,6 +13,10 @@ namespace {
 
 std::string FormatNumber(double value) { return FormatGeneralNumber(value); }
 
+bool IsBlankText(const std::string& text) {
+  return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
 }  // namespace
 
 PurchaseFormValues FormValuesFromButton(const PurchaseButton& button) {
@@ -62,13 +66,56 @@ PurchaseFormProblem CheckPurchaseForm(const PurchaseFormValues& v) {
             PurchasePage::kPersonalize, "EContinueShopping"};
   std::string image = CheckWebImagePath(v.image_button, v.from_web, v.image_path);
   if (!image.empty()) return {image, PurchasePage::kDetails, "EImagePath"};
-  return {};
+  if (!v.price.empty() && !MoneyNumber(v.price))
+    return {"The Product Price must be a number", PurchasePage::kDetails, "CPrice"};
+  if (v.quantity_lock && !v.fixed_quantity.empty() && !MoneyNumber(v.fixed_quantity))
+    return {"The Fixed Quantity must be a number", PurchasePage::kQuantityOptions, "EFixedQuantity"};
+  return CheckMarkupFields(v);
+}
+
+PurchaseFormProblem CheckMarkupFields(const PurchaseFormValues& v) {
+  // The same rule the export applies to the model, run on what the model
+  // would get, so the dialog stays open on the box at fault.
+  PurchaseButton b;
+  b.caption = v.image_path;
+  b.sku = v.sku;
+  b.description = v.description;
+  if (v.personal_message) b.personal_message = v.message_caption;
+  b.continue_shopping = v.continue_url;
+  struct Place {
+    const char* field;
+    PurchasePage page;
+    const char* focus;
+  };
+  const Place places[] = {
+      {"Caption or Picture", PurchasePage::kDetails, "EImagePath"},
+      {"Product Identifier (SKU)", PurchasePage::kDetails, "ESku"},
+      {"Line Description", PurchasePage::kDetails, "EDescription"},
+      {"Personal Message Caption", PurchasePage::kPersonalize, "EPersonalMessage"},
+      {"Continue Shopping Link URL", PurchasePage::kPersonalize, "EContinueShopping"},
+      {"Option Group", PurchasePage::kOptions, "gDraw"},
+      {"Option Label", PurchasePage::kOptions, "gDraw"},
+  };
+  std::string field = FieldBreakingMarkup(b);
+  if (field.empty() && v.options_enabled) {
+    std::vector<OptionEntryText> entries;
+    std::string ignored;
+    if (EntriesFromOptionRows(v.option_rows, kMaxOptions, entries, ignored)) {
+      for (const OptionEntryText& e : entries) b.AddOption(e.group, e.label, e.adjustment);
+      field = FieldBreakingMarkup(b);
+    }
+  }
+  if (field.empty()) return {};
+  for (const Place& place : places) {
+    if (field == place.field) return {BreaksMarkupMessage(field), place.page, place.focus};
+  }
+  return {BreaksMarkupMessage(field), PurchasePage::kDetails, ""};
 }
 
 std::string ReadBackFormValues(PurchaseFormValues& v, PurchaseButton& b) {
   b.sku = v.sku;
   b.description = v.description;
-  b.price = LeadingNumber(v.price);
+  b.price = MoneyNumber(v.price).value_or(0);
   // The caption goes before the weight: a weight that is not a number must
   // not leave a new button without its caption.
   b.caption = v.image_path;
@@ -84,7 +131,7 @@ std::string ReadBackFormValues(PurchaseFormValues& v, PurchaseButton& b) {
 
   b.quantity_lock = -1;
   if (v.quantity_lock && !v.fixed_quantity.empty()) {
-    std::optional<double> lock = StrictNumber(v.fixed_quantity);
+    std::optional<double> lock = MoneyNumber(v.fixed_quantity);
     if (!lock) return NotANumberMessage(v.fixed_quantity);
     b.quantity_lock = *lock;
   }
@@ -126,7 +173,10 @@ std::string ReadBackFormValues(PurchaseFormValues& v, PurchaseButton& b) {
 }
 
 std::string FormatPriceText(const std::string& text) {
-  std::string result = FormatGeneralNumber(LeadingNumber(text));
+  if (IsBlankText(text)) return "0.00";
+  std::optional<double> value = MoneyNumber(text);
+  if (!value) return text;  // shown as it is, with the error beside the box
+  std::string result = FormatGeneralNumber(*value);
   std::size_t dot = result.find('.');
   if (dot == std::string::npos) result += ".00";
   else if (dot + 2 == result.size()) result += "0";

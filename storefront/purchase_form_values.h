@@ -60,6 +60,10 @@ struct PurchaseFormProblem {
 // Runs the OK checks in their order and stops at the first that fails.
 PurchaseFormProblem CheckPurchaseForm(const PurchaseFormValues& values);
 
+// The fields whose text would break the written HTML (FieldBreakingMarkup),
+// with their page and box; part of CheckPurchaseForm.
+PurchaseFormProblem CheckMarkupFields(const PurchaseFormValues& values);
+
 // Reads the values back into the model. Numbers that must be numbers (the
 // weight, the fixed quantity, option prices) are converted strictly; at the
 // first that is not, the reading stops and the message is returned (the
@@ -68,9 +72,10 @@ PurchaseFormProblem CheckPurchaseForm(const PurchaseFormValues& values);
 // sorted on the way. Returns the empty text when all was read.
 std::string ReadBackFormValues(PurchaseFormValues& values, PurchaseButton& button);
 
-// The text of a price box after tidying: the longest leading number of the
-// text (0 without one) in the general number format, given two decimals
-// when it has fewer ("12" -> "12.00", "12.5" -> "12.50", "12.345" stays).
+// The text of a price box after tidying: the number (MoneyNumber: a leading
+// "$" and blanks allowed; a blank box is 0) in the general number format,
+// given two decimals when it has fewer ("12" -> "12.00", "$12.5" ->
+// "12.50", "12.345" stays). A text that is not a number stays as it is.
 std::string FormatPriceText(const std::string& text);
 
 }  // namespace quillcart

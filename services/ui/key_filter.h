@@ -7,6 +7,8 @@
 
 #include "storefront/option_grid.h"
 
+class QLineEdit;
+class QString;
 class QWidget;
 
 namespace quillcart {
@@ -17,11 +19,20 @@ using KeyRule = KeyVerdict (*)(char key);
 KeyVerdict NoDoubleQuoteKey(char key);  // RejectDoubleQuote
 KeyVerdict NoQuotesKey(char key);       // RejectQuotes
 
+// Puts a value read from a button into a box whole: a length limit bounds
+// what the merchant types, never what the button already holds.
+void SetWholeText(QLineEdit* box, const QString& text);
+
+// Pasted or dropped text passes `rule` as typed text does (the refused
+// characters are dropped, with the rule's beep).
+void FilterEdits(QLineEdit* box, KeyRule rule);
+
 class KeyFilter final : public QObject {
   Q_OBJECT
 
  public:
-  // Filters the typed characters of `box` (which owns the filter).
+  // Filters the typed characters of `box` (which owns the filter), and of an
+  // edit box its pasted and dropped text too.
   static void Install(QWidget* box, KeyRule rule);
 
  protected:

@@ -91,6 +91,13 @@ bool ShowPurchase(char* html, char* page) {
     form.Fill(*button);
     if (form.exec() != QDialog::Accepted) return false;
     form.ReadBack(*button);
+    // The dialog refuses such fields; a model that still holds one is never
+    // written, so the page keeps a button its reader can read.
+    const std::string broken = FieldBreakingMarkup(*button);
+    if (!broken.empty()) {
+      ShowMessage("Warning", BreaksMarkupMessage(broken) + " Your page was not changed.", PromptIcon::kWarning);
+      return false;
+    }
     if (!WritePurchaseButton(*button, text)) return false;
     return ButtonHtmlOut(text, html);
   });

@@ -13,6 +13,7 @@
 
 #include "services/prompts.h"
 #include "services/ui/help_tracker.h"
+#include "services/ui/key_filter.h"
 #include "services/ui/qt_text.h"
 #include "storefront/purchase_form_values.h"
 #include "storefront/quantity_grid.h"
@@ -72,6 +73,7 @@ ListGrid::ListGrid(GridKind kind, GridList* list, QWidget* parent)
   setItemDelegate(new CellDelegate(this));
   text_box_ = MakeBox(options ? "gridEdit" : "gridQEdit", options ? 80 : 7);
   price_box_ = MakeBox(options ? "gridPrice" : "gridQPrice", 32767);
+  FilterEdits(text_box_, options ? OptionLabelKey : QuantityBoxKey);
   Reload();
 }
 
@@ -149,7 +151,7 @@ void ListGrid::OpenBox(int row, int column) {
   QLineEdit* other = column == 0 ? price_box_ : text_box_;
   bool group = kind_ == GridKind::kOptions && IsGroupRow(*list_, row);
   box->setGeometry(cell.adjusted(1, 1, -2, -2));
-  box->setText(ToQString(group ? GroupName((*list_)[row - 1]) : GetCell(*list_, row, column)));
+  SetWholeText(box, ToQString(group ? GroupName((*list_)[row - 1]) : GetCell(*list_, row, column)));
   QPalette palette = box->palette();
   palette.setColor(QPalette::Base, group ? kGroupColour : QColor(Qt::white));
   box->setPalette(palette);
@@ -157,6 +159,7 @@ void ListGrid::OpenBox(int row, int column) {
   other->hide();
   box->show();
   box->setFocus();
+  box->selectAll();  // typing replaces the cell, as in a box reached with the keyboard
   moving_ = false;
   edit_position_ = row * 10 + column;
 }

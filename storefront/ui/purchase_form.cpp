@@ -70,6 +70,21 @@ Button* MakeCheck(QWidget* parent, const char* name, const char* text, int help,
 
 int PageIndex(PurchasePage page) { return static_cast<int>(page); }
 
+// The error shown beside a price or lock box whose text is not a number.
+QLabel* MakeNumberError(QWidget* parent, const char* name, int x, int y) {
+  QLabel* label = MakeLabel(parent, name, "Not a number", x, y);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, Qt::red);
+  label->setPalette(palette);
+  label->hide();
+  return label;
+}
+
+bool IsNumberText(const QLineEdit* box) {
+  const std::string text = FromQString(box->text());
+  return text.find_first_not_of(" \t") == std::string::npos || MoneyNumber(text).has_value();
+}
+
 }  // namespace
 
 TPurchaseForm::TPurchaseForm(QWidget* parent) : QDialog(parent) {
@@ -150,6 +165,8 @@ void TPurchaseForm::BuildDetails(QWidget* p) {
   MakeLabel(p, "Label4", "Product Price: $", 10, 42);
   price_ = MakeEdit(p, "CPrice", 2, QRect(170, 38, 100, 22), 0, nullptr);
   price_->installEventFilter(this);
+  price_error_ = MakeNumberError(p, "CPriceError", 276, 42);
+  connect(price_, &QLineEdit::textChanged, this, &TPurchaseForm::ShowNumberErrors);
   MakeLabel(p, "Label5", "Line Description:", 10, 70);
   description_ = MakeEdit(p, "EDescription", 3, QRect(170, 66, 250, 22), 799, NoDoubleQuoteKey);
   MakeLabel(p, "Label6", "Shipping Weight:", 10, 98);
@@ -214,7 +231,9 @@ void TPurchaseForm::BuildQuantityOptions(QWidget* p) {
   quantity_lock_ = MakeCheck<QCheckBox>(p, "CBQLock", "Enable Quantity Lock", 19, 10, 44);
   label1_ = MakeLabel(p, "Label1", "Enter Fixed Quantity:", 30, 72);
   label1_->setEnabled(false);
-  fixed_quantity_ = MakeEdit(p, "EFixedQuantity", 22, QRect(170, 68, 80, 22), 7, NumberBoxKey);
+  fixed_quantity_ = MakeEdit(p, "EFixedQuantity", 22, QRect(170, 68, 80, 22), 7, LockBoxKey);
+  lock_error_ = MakeNumberError(p, "EFixedQuantityError", 256, 72);
+  connect(fixed_quantity_, &QLineEdit::textChanged, this, &TPurchaseForm::ShowNumberErrors);
   fixed_quantity_->setEnabled(false);
   price_min_ = MakeCheck<QCheckBox>(p, "CBPriceMin", "No Quantity or Price Minimums", 20, 10, 104);
   quantity_input_ =
@@ -268,10 +287,10 @@ void TPurchaseForm::Fill(const PurchaseButton& button) {
   PurchaseFormValues v = FormValuesFromButton(button);
   page_folder_ = v.page_folder;
   current_dir_->setText(ToQString(v.page_folder));
-  sku_->setText(ToQString(v.sku));
-  description_->setText(ToQString(v.description));
+  SetWholeText(sku_, ToQString(v.sku));
+  SetWholeText(description_, ToQString(v.description));
   price_->setText(ToQString(v.price));
-  weight_->setText(ToQString(v.weight));
+  SetWholeText(weight_, ToQString(v.weight));
   if (v.image_button) {
     relative_->setCurrentIndex(v.from_web ? kFromTheWeb : kRelativeToPage);
     browse_->setEnabled(!v.from_web);
@@ -283,23 +302,23 @@ void TPurchaseForm::Fill(const PurchaseButton& button) {
     relative_->setEnabled(false);
     form_button_->setChecked(true);
   }
-  image_path_->setText(ToQString(v.image_path));
+  SetWholeText(image_path_, ToQString(v.image_path));
   image_path_->setCursorPosition(0);
   non_tax_->setChecked(v.non_taxable);
   free_shipping_->setChecked(v.free_shipping);
   cart_jump_->setChecked(v.no_cart_jump);
   quantity_input_->setChecked(v.quantity_input);
   quantity_lock_->setChecked(v.quantity_lock);
-  if (v.quantity_lock) fixed_quantity_->setText(ToQString(v.fixed_quantity));
+  if (v.quantity_lock) SetWholeText(fixed_quantity_, ToQString(v.fixed_quantity));
   price_min_->setChecked(v.no_minimums);
   disallow_fraction_->setChecked(v.whole_quantities);
   option_style_->setCurrentIndex(v.radio_options ? 1 : 0);
   personal_message_->setChecked(v.personal_message);
-  message_caption_->setText(ToQString(v.message_caption));
-  message_width_->setText(ToQString(v.message_width));
-  message_height_->setText(ToQString(v.message_height));
+  SetWholeText(message_caption_, ToQString(v.message_caption));
+  SetWholeText(message_width_, ToQString(v.message_width));
+  SetWholeText(message_height_, ToQString(v.message_height));
   if (v.continue_on) {
-    continue_url_->setText(ToQString(v.continue_url));
+    SetWholeText(continue_url_, ToQString(v.continue_url));
     continue_on_->setChecked(true);
   } else {
     continue_off_->setChecked(true);
@@ -317,7 +336,13 @@ void TPurchaseForm::Fill(const PurchaseButton& button) {
   QuantityLockRule();
   ImageRule();
   pages_->setCurrentIndex(PageIndex(PurchasePage::kDetails));
+  FocusSku();
+}
+
+void TPurchaseForm::FocusSku() {
+  // As a box reached with the keyboard: typing replaces the identifier.
   sku_->setFocus();
+  sku_->selectAll();
 }
 
 PurchaseFormValues TPurchaseForm::Values() {
@@ -402,9 +427,15 @@ void TPurchaseForm::QuantityDiscountRule() {
   quantity_grid_->SetGridEnabled(on);
 }
 
+void TPurchaseForm::ShowNumberErrors() {
+  price_error_->setVisible(!IsNumberText(price_));
+  lock_error_->setVisible(fixed_quantity_->isEnabled() && !IsNumberText(fixed_quantity_));
+}
+
 void TPurchaseForm::QuantityLockRule() {
   label1_->setEnabled(quantity_lock_->isChecked());
   fixed_quantity_->setEnabled(quantity_lock_->isChecked());
+  ShowNumberErrors();
 }
 
 void TPurchaseForm::PersonalMessageRule() {
@@ -422,13 +453,13 @@ void TPurchaseForm::OnOk() {
   }
   ShowMessage("Warning", problem.message);
   pages_->setCurrentIndex(PageIndex(problem.page));
-  if (QLineEdit* box = Find(problem.focus.c_str())) box->setFocus();
+  if (QWidget* box = findChild<QWidget*>(QString::fromLatin1(problem.focus.c_str()))) box->setFocus();
 }
 
 void TPurchaseForm::OnBrowse() { BrowseForPicture(this, kPictureFilter, current_dir_, image_path_); }
 
 void TPurchaseForm::OnPageChanged(int index) {
-  if (index == PageIndex(PurchasePage::kDetails)) sku_->setFocus();
+  if (index == PageIndex(PurchasePage::kDetails)) FocusSku();
 }
 
 void TPurchaseForm::changeEvent(QEvent* event) {

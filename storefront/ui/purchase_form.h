@@ -64,6 +64,8 @@ class TPurchaseForm final : public QDialog {
   void QuantityLockRule();
   void PersonalMessageRule();
   void OnOk();
+  void FocusSku();
+  void ShowNumberErrors();
   void OnBrowse();
   void OnRadioButton2();
   void OnPageChanged(int index);
@@ -84,6 +86,8 @@ class TPurchaseForm final : public QDialog {
 
   QLineEdit* sku_ = nullptr;
   QLineEdit* price_ = nullptr;
+  QLabel* price_error_ = nullptr;   // CPriceError
+  QLabel* lock_error_ = nullptr;    // EFixedQuantityError
   QLineEdit* description_ = nullptr;
   QLineEdit* weight_ = nullptr;
   QCheckBox* free_shipping_ = nullptr;

@@ -16,6 +16,7 @@
 #include "services/ui/qt_text.h"
 #include "storefront/get_order_button.h"
 #include "storefront/picture_path.h"
+#include "storefront/purchase_button.h"
 #include "storefront/ui/button_pictures.h"
 #include "storefront/view_shop_button.h"
 
@@ -151,7 +152,7 @@ void StoreButtonForm::Fill(const std::string& caption, bool image, const std::st
     form_button_->setChecked(true);
     ApplyPictureControls(image_button_, relative_, browse_, current_dir_);
   }
-  image_path_->setText(ToQString(caption.empty() ? std::string(texts_.default_caption) : caption));
+  SetWholeText(image_path_, ToQString(caption.empty() ? std::string(texts_.default_caption) : caption));
   image_path_->setCursorPosition(0);
   filling_ = false;
   Refresh();
@@ -179,6 +180,10 @@ void StoreButtonForm::OnRadioButton2() {
 
 void StoreButtonForm::OnOk() {
   std::string problem = CheckWebImagePath(image(), relative_->currentIndex() == kFromTheWeb, caption());
+  // A double quote would end the caption's attribute early (one read from
+  // another editor's single-quoted value, say).
+  if (problem.empty() && caption().find('"') != std::string::npos)
+    problem = BreaksMarkupMessage("Caption or Picture");
   if (problem.empty()) {
     accept();
     return;

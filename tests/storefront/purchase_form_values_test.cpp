@@ -3,20 +3,96 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
+#include "tests/storefront/button_fixture.h"
 #include "tests/support/scripted_prompts.h"
 
 namespace quillcart {
 namespace {
+
+// A field that would end its attribute early (a pasted double quote, or one
+// read from another editor's single-quoted value) keeps the dialog open on
+// its box, named in the message.
+TEST(PurchaseFormValues, FieldsThatWouldBreakTheMarkupStopOk) {
+  struct Case {
+    void (*spoil)(PurchaseFormValues&);
+    const char* message;
+    PurchasePage page;
+    const char* focus;
+  };
+  const Case cases[] = {
+      {[](PurchaseFormValues& v) { v.image_path = "Buy \"now\""; },
+       "The Caption or Picture may not hold a double quote (\").", PurchasePage::kDetails, "EImagePath"},
+      {[](PurchaseFormValues& v) { v.sku = "a\"b"; },
+       "The Product Identifier (SKU) may not hold a double quote (\").", PurchasePage::kDetails, "ESku"},
+      {[](PurchaseFormValues& v) { v.description = "12\" pizza"; },
+       "The Line Description may not hold a double quote (\").", PurchasePage::kDetails, "EDescription"},
+      {[](PurchaseFormValues& v) {
+         v.personal_message = true;
+         v.message_caption = "Say \"hi\"";
+       },
+       "The Personal Message Caption may not hold a double quote (\").", PurchasePage::kPersonalize,
+       "EPersonalMessage"},
+      {[](PurchaseFormValues& v) {
+         v.options_enabled = true;
+         v.option_rows = {"<Size>", "Small;Cheap~0"};
+       },
+       "An Option Label may not hold a double quote (\") or a \";\".", PurchasePage::kOptions, "gDraw"},
+  };
+  for (const Case& c : cases) {
+    PurchaseFormValues v = FormValuesFromButton(testing::BlueMug());
+    c.spoil(v);
+    PurchaseFormProblem problem = CheckPurchaseForm(v);
+    EXPECT_EQ(problem.message, c.message);
+    EXPECT_EQ(problem.page, c.page) << c.message;
+    EXPECT_EQ(problem.focus, c.focus) << c.message;
+  }
+  // A message that is not shown is not checked.
+  PurchaseFormValues v = FormValuesFromButton(testing::BlueMug());
+  v.message_caption = "Say \"hi\"";
+  EXPECT_EQ(CheckPurchaseForm(v).message, "");
+}
 
 TEST(FormatPriceText, GivesTwoDecimalsAtLeast) {
   EXPECT_EQ(FormatPriceText("12"), "12.00");
   EXPECT_EQ(FormatPriceText("12.5"), "12.50");
   EXPECT_EQ(FormatPriceText("12.345"), "12.345");
   EXPECT_EQ(FormatPriceText("7"), "7.00");
-  EXPECT_EQ(FormatPriceText("$5"), "0.00");
-  EXPECT_EQ(FormatPriceText("3.5 dollars"), "3.50");
   EXPECT_EQ(FormatPriceText(""), "0.00");
+}
+
+// A price typed with its "$" is the price; anything else that is not a
+// number stays in the box (and stops OK), never silently zero.
+TEST(FormatPriceText, AcceptsADollarSignAndKeepsWhatIsNoNumber) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"$5", "5.00"},       {" $ 5.25 ", "5.25"}, {"$-1.5", "-1.50"},
+      {"3.5 dollars", "3.5 dollars"}, {"$", "$"}, {"5$", "5$"}, {"$$5", "$$5"},
+  };
+  for (const auto& [typed, shown] : cases) EXPECT_EQ(FormatPriceText(typed), shown) << typed;
+}
+
+TEST(PurchaseFormValues, PriceAndLockThatAreNoNumberStopOk) {
+  PurchaseFormValues v = FormValuesFromButton(testing::BlueMug());
+  v.price = "$ 4.5";
+  v.quantity_lock = true;
+  v.fixed_quantity = "$2";
+  EXPECT_EQ(CheckPurchaseForm(v).message, "");
+  PurchaseButton b;
+  EXPECT_EQ(ReadBackFormValues(v, b), "");
+  EXPECT_EQ(b.price, 4.5);
+  EXPECT_EQ(b.quantity_lock, 2);
+
+  v.price = "4,50";
+  PurchaseFormProblem problem = CheckPurchaseForm(v);
+  EXPECT_EQ(problem.message, "The Product Price must be a number");
+  EXPECT_EQ(problem.focus, "CPrice");
+  v.price = "4.50";
+  v.fixed_quantity = "two";
+  problem = CheckPurchaseForm(v);
+  EXPECT_EQ(problem.message, "The Fixed Quantity must be a number");
+  EXPECT_EQ(problem.page, PurchasePage::kQuantityOptions);
+  EXPECT_EQ(problem.focus, "EFixedQuantity");
 }
 
 PurchaseFormValues Passing() {

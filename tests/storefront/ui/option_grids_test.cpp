@@ -148,6 +148,47 @@ TEST_F(GridTest, TypedCharactersAreFiltered) {
   EXPECT_EQ(quantity->maxLength(), 7);
 }
 
+// The in-place boxes open with their text selected, so typing replaces the
+// cell; a value longer than the typing limit opens whole.
+TEST_F(GridTest, EditBoxesReplaceTheCellAndHoldWholeValues) {
+  const std::string long_label(90, 'L');
+  PurchaseButton button;
+  button.AddOption("Size", long_label, 0);
+  button.AddOption("Size", "Large", 2);
+  Open(button, 1);
+  options_->FocusCell(3, 1);
+  QTest::keyClicks(options_->priceBox(), "2.5");
+  options_->FocusCell(3, 0);
+  EXPECT_EQ(Options()[2].rfind("Large~2.5", 0), 0u) << Options()[2];
+  QTest::keyClicks(options_->textBox(), "Big");
+  options_->FocusCell(2, 0);
+  EXPECT_EQ(Options()[2].rfind("Big~", 0), 0u) << Options()[2];
+  EXPECT_EQ(options_->textBox()->text().toStdString(), long_label);
+  options_->FocusCell(3, 0);
+  EXPECT_EQ(options_->textBox()->maxLength(), 80);
+  EXPECT_EQ(Options()[1].rfind(long_label + "~", 0), 0u);
+
+  PurchaseButton discounts;
+  discounts.quantity_discount = true;
+  discounts.quantity_discounts = "12345678-4.5;";
+  Open(discounts, 3);
+  quantities_->FocusCell(1, 0);
+  EXPECT_EQ(quantities_->textBox()->text().toStdString(), "12345678");
+  quantities_->FocusCell(1, 1);
+  QTest::keyClicks(quantities_->priceBox(), "5");
+  quantities_->FocusCell(1, 0);
+  EXPECT_EQ(Quantities()[0].rfind("12345678~5", 0), 0u) << Quantities()[0];
+}
+
+// A paste passes the filter of typed characters.
+TEST_F(GridTest, PastedLabelsAreFilteredAsTyped) {
+  OpenOptions();
+  options_->FocusCell(2, 0);
+  options_->textBox()->insert(QStringLiteral("<b>\"Tiny\""));
+  EXPECT_EQ(options_->textBox()->text().toStdString(), "bTiny");
+  EXPECT_GT(prompts_.beeps(), 0);
+}
+
 TEST_F(GridTest, OptionButtons) {
   OpenOptions();
   Child<QToolButton>(form_.get(), "SBAddOption")->click();

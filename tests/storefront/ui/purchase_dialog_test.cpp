@@ -21,6 +21,7 @@
 #include "services/command_steps.h"
 #include "services/endpoints.h"
 #include "services/store.h"
+#include "storefront/purchase_button.h"
 #include "storefront/zovcust.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_store.h"
@@ -452,6 +453,144 @@ TEST_F(PurchaseDialogTest, OptionsAndDiscountsReachTheButton) {
   EXPECT_NE(buffer.text().find("rname=\"Size\""), std::string::npos);
   EXPECT_NE(buffer.text().find("+2;Large;1"), std::string::npos);
   EXPECT_NE(buffer.text().find("name=\"quantity\" value=\"10-4.5;\""), std::string::npos);
+}
+
+
+// Values read from a button go into the boxes whole: the length limits bound
+// typing, and OK without a change gives the button back as it was.
+TEST_F(PurchaseDialogTest, OkWithoutChangesKeepsLongValues) {
+  PurchaseButton b;
+  b.sku = std::string(850, 's');
+  b.description = std::string(820, 'd');
+  b.caption = "Add to Shopping Cart";
+  b.price = 12.5;
+  b.weight = 1.234567;
+  b.quantity_lock = 12.34567;
+  b.personal_message = std::string(90, 'm');
+  b.message_columns = 120;
+  b.message_rows = 105;
+  b.continue_shopping = "http://www.example.com/shop/" + std::string(39, 'c') + ".html";
+  b.AddOption("Engraving", std::string(90, 'L'), 1);
+  b.quantity_discount = true;
+  b.quantity_discounts = "12345678-4.5;";
+  ASSERT_EQ(b.continue_shopping.size(), 72u);
+  std::string html = SkeletonForm("1234");
+  WritePurchaseButton(b, html);
+  ButtonBuffer buffer(html);
+  ASSERT_TRUE(Run(buffer, "c:\\", [](QWidget* dialog) { Click(dialog, "Button1"); }));
+  PurchaseButton read;
+  ReadPurchaseButton(read, buffer.text());
+  EXPECT_EQ(read.sku, b.sku);
+  EXPECT_EQ(read.description, b.description);
+  EXPECT_EQ(read.weight, b.weight);
+  EXPECT_EQ(read.quantity_lock, b.quantity_lock);
+  EXPECT_EQ(read.personal_message, b.personal_message);
+  EXPECT_EQ(read.message_columns, 120);
+  EXPECT_EQ(read.message_rows, 105);
+  EXPECT_EQ(read.continue_shopping, b.continue_shopping);
+  ASSERT_EQ(read.option_count, 1);
+  EXPECT_EQ(read.options[0].label, b.options[0].label);
+  EXPECT_EQ(read.quantity_discounts, b.quantity_discounts);
+}
+
+TEST_F(PurchaseDialogTest, LongPicturePathIsKeptInEveryButtonDialog) {
+  const std::string picture = "http://www.example.com/" + std::string(280, 'p') + ".gif";
+  PurchaseButton b;
+  b.sku = "B1";
+  b.description = "Blue mug";
+  b.image_button = true;
+  b.caption = picture;
+  std::string html = SkeletonForm("1234");
+  WritePurchaseButton(b, html);
+  ButtonBuffer purchase(html);
+  ASSERT_TRUE(Run(purchase, "c:\\", [](QWidget* dialog) { Click(dialog, "Button1"); }));
+  EXPECT_NE(purchase.text().find("src=\"" + picture + "\""), std::string::npos);
+
+  for (bool (*show)(char*, char*) : {&ShowViewShop, &ShowGetOrder}) {
+    const char* input = show == &ShowViewShop ? "openshopcart" : "getorders";
+    ButtonBuffer button("<form method=\"POST\" action=\"x\"><input type=\"image\" name=\"" + std::string(input) +
+                        "\" src=\"" + picture + "\"></form>");
+    ModalDriver driver([](QWidget* dialog) { Click(dialog, "Button1"); });
+    std::string location = "c:\\";
+    ASSERT_TRUE(show(button.data(), location.data())) << input;
+    EXPECT_NE(button.text().find("src=\"" + picture + "\""), std::string::npos) << input;
+  }
+}
+
+TEST_F(PurchaseDialogTest, TheIdentifierIsSelectedWhenTheDialogOpens) {
+  ButtonBuffer buffer(kDesignerButton);
+  EXPECT_FALSE(Run(buffer, "c:\\", [](QWidget* dialog) {
+    auto* sku = Child<QLineEdit>(dialog, "ESku");
+    EXPECT_TRUE(QTest::qWaitFor([sku] { return sku->hasFocus(); }));
+    EXPECT_EQ(sku->selectedText(), "B1");
+    QTest::keyClicks(sku, "C7");
+    EXPECT_EQ(sku->text(), "C7");
+    Click(dialog, "Button2");
+  }));
+}
+
+// Pasted text passes the filters typed text passes.
+TEST_F(PurchaseDialogTest, PastedTextIsFilteredAsTyped) {
+  ButtonBuffer buffer;
+  EXPECT_FALSE(Run(buffer, "c:\\", [this](QWidget* dialog) {
+    struct Case {
+      const char* box;
+      const char* pasted;
+      const char* kept;
+    };
+    const Case cases[] = {
+        {"ESku", "a\"b'c", "abc"},
+        {"EDescription", "12\" pizza", "12 pizza"},
+        {"EImagePath", "Buy \"now\"", "Buy now"},
+        {"EWeight", "1.5 kg", "1.5"},
+    };
+    int beeps = 0;
+    for (const Case& c : cases) {
+      auto* box = Child<QLineEdit>(dialog, c.box);
+      box->clear();
+      box->insert(QString::fromUtf8(c.pasted));  // what a paste or a drop does
+      EXPECT_EQ(box->text().toStdString(), c.kept) << c.box;
+      EXPECT_GT(prompts_.beeps(), beeps) << c.box;
+      beeps = prompts_.beeps();
+    }
+    Click(dialog, "Button2");
+  }));
+}
+
+// A value from another editor's single-quoted attribute holds a double
+// quote: OK names the field and keeps the dialog open.
+TEST_F(PurchaseDialogTest, OkRefusesAFieldThatWouldBreakTheButton) {
+  std::string html = kDesignerButton;
+  const std::string plain = "<input type=\"hidden\" name=\"description\" value=\"Blue mug\">";
+  html.replace(html.find(plain), plain.size(), "<input type='hidden' name='description' value='12\" pizza'>");
+  ButtonBuffer buffer(html);
+  prompts_.ExpectMessage("The Line Description may not hold a double quote (\").");
+  EXPECT_FALSE(Run(buffer, "c:\\", [](QWidget* dialog) {
+    EXPECT_EQ(Text(dialog, "EDescription"), "12\" pizza");
+    Click(dialog, "Button1");
+    EXPECT_TRUE(dialog->isVisible());
+    auto* description = Child<QLineEdit>(dialog, "EDescription");
+    EXPECT_TRUE(QTest::qWaitFor([description] { return description->hasFocus(); }));
+    Type(dialog, "EDescription", "12 inch pizza");
+    Click(dialog, "Button2");
+  }));
+  EXPECT_EQ(buffer.text(), html);
+}
+
+TEST_F(PurchaseDialogTest, PriceWithADollarSignAndPricesThatAreNoNumber) {
+  ButtonBuffer buffer(kDesignerButton);
+  prompts_.ExpectMessage("The Product Price must be a number");
+  ASSERT_TRUE(Run(buffer, "c:\\", [](QWidget* dialog) {
+    auto* error = Child<QLabel>(dialog, "CPriceError");
+    Type(dialog, "CPrice", "ten");
+    EXPECT_TRUE(error->isVisible());
+    Click(dialog, "Button1");
+    EXPECT_TRUE(dialog->isVisible());
+    Type(dialog, "CPrice", " $ 9.5");
+    EXPECT_FALSE(error->isVisible());
+    Click(dialog, "Button1");
+  }));
+  EXPECT_NE(buffer.text().find("name=\"price\" value=\"$9.5\""), std::string::npos) << buffer.text();
 }
 
 }  // namespace
