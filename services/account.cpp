@@ -12,7 +12,14 @@ bool IsControl(char c) {
 
 }  // namespace
 
-std::string AccountNumberProblem(const std::string& number) {
+std::string TrimAccountNumber(const std::string& number) {
+  const std::size_t from = number.find_first_not_of(' ');
+  if (from == std::string::npos) return std::string();
+  return number.substr(from, number.find_last_not_of(' ') - from + 1);
+}
+
+std::string AccountNumberProblem(const std::string& typed) {
+  const std::string number = TrimAccountNumber(typed);
   if (number.empty()) return "the merchant account number is empty";
   if (number.size() > 255) return "the merchant account number is longer than 255 characters";
   for (char c : number) {
@@ -32,7 +39,10 @@ std::string AccountNameProblem(const std::string& name) {
   return {};
 }
 
-long SetCurrentAccount(const std::string& number, const std::string& name) {
+long SetCurrentAccount(const std::string& typed, const std::string& name) {
+  // Blanks around a pasted number would become part of the key name and of
+  // every button's merchant field.
+  const std::string number = TrimAccountNumber(typed);
   if (!AccountNumberProblem(number).empty() || !AccountNameProblem(name).empty())
     return kStatusInvalidParameter;
   if (long status = WriteProductValue("CurrentSerial", number); status != kStatusOk) return status;

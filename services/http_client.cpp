@@ -209,6 +209,9 @@ bool Attempt(const UrlParts& parts, const std::string& body, std::string& answer
     easy.headers = curl_slist_append(easy.headers, line);
   }
   const long timeout_ms = std::max(1, timeout_seconds) * 1000L;
+  // The object path goes out as given: "..", "." and escapes are the
+  // service's to read, not the client's to fold away.
+  curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, easy.headers);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
   curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));

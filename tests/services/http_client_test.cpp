@@ -218,6 +218,15 @@ TEST_F(HttpPostTest, QueryTravelsWithThePath) {
   EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET /a/admin.dll?m=MTIzNA--&p=&f=& HTTP/1.0");
 }
 
+TEST_F(HttpPostTest, ObjectPathIsSentAsGiven) {
+  RawHttpServer server(RawHttpServer::Response("200 OK", ""));
+  RouteTo(server);
+  std::string answer;
+  ASSERT_TRUE(HttpPost("http://cart.quillcart.example/a/../b/./c%2e%2E/admin.dll", "", answer, 5, 1));
+  const std::string request = server.requests().at(0);
+  EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET /a/../b/./c%2e%2E/admin.dll HTTP/1.0");
+}
+
 TEST_F(HttpPostTest, HttpsInCapitalsSpeaksTlsOnPort443) {
   RawHttpServer server("", {Behaviour::kCloseAtOnce});
   ASSERT_TRUE(SetConnectRoute(":443:127.0.0.1:" + std::to_string(server.port())));

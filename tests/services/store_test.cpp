@@ -224,7 +224,7 @@ TEST_F(AccountValueTest, ManyValuesAtOnceMatchTheSingleCalls) {
 
 TEST_F(AccountValueTest, SetCurrentAccountRefusesNumbersThatCannotNameAKey) {
   UseAccount("1234", "Acme");
-  for (const std::string& number : {std::string(""), std::string("12\\34"), std::string("12\t34"),
+  for (const std::string& number : {std::string(""), std::string("   "), std::string("12\\34"), std::string("12\t34"),
                                     std::string("12\x7F"), std::string("12\"34"), std::string(256, '9')}) {
     SCOPED_TRACE(::testing::PrintToString(number));
     EXPECT_FALSE(AccountNumberProblem(number).empty());
@@ -241,6 +241,11 @@ TEST_F(AccountValueTest, SetCurrentAccountRefusesNumbersThatCannotNameAKey) {
   EXPECT_TRUE(AccountNameProblem("O'Brien & Caf\xE9").empty());
   EXPECT_TRUE(AccountNumberProblem(std::string(255, '9')).empty());
   EXPECT_TRUE(AccountNumberProblem("ACME-01 \xE9").empty());
+}
+
+TEST_F(AccountValueTest, AccountNumberIsStoredWithoutSurroundingBlanks) {
+  ASSERT_EQ(SetCurrentAccount("  12 34 ", "Acme"), kStatusOk);
+  EXPECT_EQ(CurrentAccountNumber(), "12 34");
 }
 
 // Where the store file lives when QUILLCART_STORE does not name it.
