@@ -1,5 +1,6 @@
 #include "services/endpoints.h"
 
+#include "services/shell.h"
 #include "services/store.h"
 
 namespace quillcart {
@@ -24,8 +25,39 @@ const EndpointDefault* EndpointDefaults() {
   return kDefaults;
 }
 
+std::string MakerPageFile(const std::string& path) {
+  static const struct {
+    const char* path;
+    const char* file;
+  } kPages[] = {
+      {"/web/support", "support.html"},
+      {"/web/tour", "guide.html"},
+      {"/web/support/ver5/fp/tutorial.asp", "tutorial.html"},
+      {"/web/support/ver5/dw/tutorial.asp", "tutorial-dreamweaver.html"},
+      {"/web/support/ver5/purchase.asp", "purchase.html"},
+      {"/web/support/ver5/viewshopcart.asp", "viewshopcart.html"},
+      {"/web/support/ver5/vieworders.asp", "vieworders.html"},
+  };
+  for (const auto& page : kPages) {
+    if (path == page.path) return page.file;
+  }
+  return "index.html";
+}
+
 std::string MakerPage(const std::string& path) {
-  return std::string("http://") + kMakerHost + (path.empty() ? "/" : path);
+  std::string url = "file://";
+  for (char c : ModuleFolder("zovcust") + "pages/" + MakerPageFile(path)) {
+    // Only what would end or split the address is escaped.
+    if (c == ' ' || c == '%' || c == '#' || c == '?') {
+      static const char kHex[] = "0123456789ABCDEF";
+      url += '%';
+      url += kHex[static_cast<unsigned char>(c) >> 4];
+      url += kHex[static_cast<unsigned char>(c) & 15];
+    } else {
+      url += c;
+    }
+  }
+  return url;
 }
 
 void WriteEndpointDefaults() {

@@ -11,7 +11,6 @@ namespace quillcart {
 
 inline constexpr const char* kServiceHost = "cart.quillcart.example";
 inline constexpr const char* kLegacyServiceHost = "cgi.quillcart-legacy.example";
-inline constexpr const char* kMakerHost = "www.quillcart.example";
 
 // Stored names of the three endpoint values (product key).
 inline constexpr const char* kOrderEndpointName = "nCGIPATH";
@@ -38,8 +37,14 @@ std::string LegacyAdminText();   // legacy host + "/scriptsm/getzoviis.dll"
 std::string CurrentOrderText();  // service host + "/o/order.dll"
 std::string CurrentAdminText();  // service host + "/a/admin.dll"
 
-// A page of the maker's web site: "http://" + host + path ("/" for the root).
+// The maker's pages (tutorial, support, guide, home and the dialogs' help
+// links) ship with the product, in the folder "pages" beside the library:
+// the file:// address of the local page that stands for the site path
+// `path` (the home page for a path it does not know).
 std::string MakerPage(const std::string& path);
+
+// The file name in that folder for a site path.
+std::string MakerPageFile(const std::string& path);
 
 // Writes each endpoint's default under its name when the stored value is
 // empty; a value that is not empty is never changed.

@@ -29,7 +29,7 @@ namespace {
 using testing::Click;
 using testing::ModalDriver;
 
-const std::string kFrontPageTutorial = "http://www.quillcart.example/web/support/ver5/fp/tutorial.asp";
+const std::string kFrontPageTutorial = "/pages/tutorial.html";
 
 class CommandFrameTest : public testing::StoreTest {
  protected:

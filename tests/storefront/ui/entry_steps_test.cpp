@@ -39,7 +39,7 @@ TEST_P(EntryStepsTest, WithoutAccountTheCommandStartsAndEndsSilently) {
 
 TEST_P(EntryStepsTest, ChoosingTheTutorialDropsTheCommand) {
   UseAccount("1234");
-  prompts_.ExpectBrowser("/web/support/ver5/fp/tutorial.asp");
+  prompts_.ExpectBrowser("/pages/tutorial.html");
   testing::ModalDriver yes([](QWidget* dialog) { testing::Click(dialog, "Button1"); });
   EXPECT_EQ(GetParam().run(), 0);
   EXPECT_TRUE(yes.ran());
@@ -71,7 +71,7 @@ class CheckoutDownloadTest : public testing::StoreTest {
 
 TEST_F(CheckoutDownloadTest, EmptiesTheBufferEvenWhenTheCommandIsDropped) {
   UseAccount("1234");
-  prompts_.ExpectBrowser("/web/support/ver5/fp/tutorial.asp");
+  prompts_.ExpectBrowser("/pages/tutorial.html");
   std::vector<char> page(500000, '\0');
   std::strcpy(page.data(), "<html>old page</html>");
   testing::ModalDriver yes([](QWidget* dialog) { testing::Click(dialog, "Button1"); });

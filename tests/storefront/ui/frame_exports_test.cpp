@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,7 +89,7 @@ TEST_F(FrameExportsTest, ShowOrdersRefusesAnAddressLongerThanTheBuffer) {
 TEST_F(FrameExportsTest, ShowOrdersDroppedWhenTheTutorialIsChosen) {
   UseAccount("1234");
   WriteProductValue(kTutorialValueName, "");
-  prompts_.ExpectBrowser("/web/support/ver5/fp/tutorial.asp");
+  prompts_.ExpectBrowser("/pages/tutorial.html");
   auto url = FilledBuffer("untouched");
   ModalDriver answer([](QWidget* dialog) { Click(dialog, "Button1"); });
   EXPECT_FALSE(ShowOrders(url.data()));
@@ -114,6 +115,12 @@ TEST_P(BrowserExportTest, OpensItsPageThroughThePromptLayer) {
   EXPECT_TRUE(c.run());
   ASSERT_EQ(prompts_.shown().size(), 1u);
   EXPECT_EQ(prompts_.shown()[0].text, c.url);
+  // The maker's pages ship beside the library: the address leads to a page.
+  if (c.url.rfind("file://", 0) == 0) {
+    std::ifstream page(c.url.substr(7));
+    std::string text((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<title>Quillcart"), std::string::npos) << c.url;
+  }
 }
 
 TEST_P(BrowserExportTest, WithoutAccount) {
@@ -134,9 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrowserCase{"ShowAccount", &ShowAccount, true, DefaultRetrieveEndpoint() + "?m=MTIzNA--&p=&f=getorders&"},
         BrowserCase{"ShowAdmin", &ShowAdmin, true, DefaultAdminEndpoint() + "?m=MTIzNA--&p=&f=&"},
-        BrowserCase{"ShowSupport", &ShowSupport, false, "http://www.quillcart.example/web/support"},
-        BrowserCase{"ShowGuide", &ShowGuide, false, "http://www.quillcart.example/web/tour"},
-        BrowserCase{"ShowWeb", &ShowWeb, false, "http://www.quillcart.example/"}),
+        BrowserCase{"ShowSupport", &ShowSupport, false, MakerPage("/web/support")},
+        BrowserCase{"ShowGuide", &ShowGuide, false, MakerPage("/web/tour")},
+        BrowserCase{"ShowWeb", &ShowWeb, false, MakerPage("/")}),
     [](const ::testing::TestParamInfo<BrowserCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FrameExportsTest, AboutDialogShowsTheVersionRecord) {
@@ -256,6 +263,11 @@ std::string NoDisplayLine(const char* export_name) {
          " needs a display: set DISPLAY or WAYLAND_DISPLAY (or QT_QPA_PLATFORM=offscreen)\n";
 }
 
+std::string NoDisplayWhy(const char* export_name, const char* result = "false") {
+  return std::string("zovcall: ") + export_name + " returned " + result +
+         ": there is no display (set DISPLAY or WAYLAND_DISPLAY, or QT_QPA_PLATFORM=offscreen)\n";
+}
+
 // A copy of the library in `folder`, which zovcall then loads in place of
 // the built one (its search path comes before the built-in one).
 std::string LibraryCopyIn(const std::string& folder) {
@@ -281,6 +293,8 @@ TEST(LibraryFile, GetDllPathGivesEmptyTextForAFolderLongerThanTheBuffer) {
   EXPECT_EQ(call.out, "true\n\n");
 }
 
+using ZovcallTest = testing::StoreTest;
+
 class NoDisplayTest : public testing::StoreTest, public ::testing::WithParamInterface<NoDisplayCase> {};
 
 TEST_P(NoDisplayTest, ExportEndsNormally) {
@@ -297,19 +311,61 @@ TEST_P(NoDisplayTest, ExportEndsNormally) {
 INSTANTIATE_TEST_SUITE_P(
     Exports, NoDisplayTest,
     ::testing::Values(
-        NoDisplayCase{"AboutDialog", "ShowAbout", true, false, "false\n", NoDisplayLine("ShowAbout")},
-        NoDisplayCase{"TutorialOfferPending", "ShowOrders", false, false, "false\n\n", NoDisplayLine("ShowOrders")},
+        NoDisplayCase{"AboutDialog", "ShowAbout", true, false, "false\n", NoDisplayLine("ShowAbout") + NoDisplayWhy("ShowAbout")},
+        NoDisplayCase{"TutorialOfferPending", "ShowOrders", false, false, "false\n\n",
+                      NoDisplayLine("ShowOrders") + NoDisplayWhy("ShowOrders")},
         NoDisplayCase{"NoDialogNeeded", "ShowOrders", true, true,
                       "true\n" + DefaultRetrieveEndpoint() + "?m=MTIzNA--&p=&f=getorders&\n", ""},
-        NoDisplayCase{"PurchaseButton", "ShowPurchase", true, false, "false\n\n", NoDisplayLine("ShowPurchase")},
-        NoDisplayCase{"GetOrdersButton", "ShowGetOrder", true, false, "false\n\n", NoDisplayLine("ShowGetOrder")},
-        NoDisplayCase{"ViewCartButton", "ShowViewShop", true, false, "false\n\n", NoDisplayLine("ShowViewShop")},
-        NoDisplayCase{"ColoursDialog", "ShowColors", true, true, "0\n", NoDisplayLine("ShowColors")},
-        NoDisplayCase{"SecurityDialog", "ShowSecurity", true, true, "0\n", NoDisplayLine("ShowSecurity")},
+        NoDisplayCase{"PurchaseButton", "ShowPurchase", true, false, "false\n\n",
+                      NoDisplayLine("ShowPurchase") + NoDisplayWhy("ShowPurchase")},
+        NoDisplayCase{"GetOrdersButton", "ShowGetOrder", true, false, "false\n\n",
+                      NoDisplayLine("ShowGetOrder") + NoDisplayWhy("ShowGetOrder")},
+        NoDisplayCase{"ViewCartButton", "ShowViewShop", true, false, "false\n\n",
+                      NoDisplayLine("ShowViewShop") + NoDisplayWhy("ShowViewShop")},
+        NoDisplayCase{"ColoursDialog", "ShowColors", true, true, "0\n",
+                      NoDisplayLine("ShowColors") + NoDisplayWhy("ShowColors", "0")},
+        NoDisplayCase{"SecurityDialog", "ShowSecurity", true, true, "0\n",
+                      NoDisplayLine("ShowSecurity") + NoDisplayWhy("ShowSecurity", "0")},
         NoDisplayCase{"FolderOfTheLibrary", "GetDllPath", false, true, "true\n" + kLibraryFolder + "\n", ""},
         NoDisplayCase{"LocalDisplayGone", "ShowAbout", true, false, "false\n",
-                      "zovcust: ShowAbout needs a display: the display :987 cannot be reached\n", ":987"}),
+                      "zovcust: ShowAbout needs a display: the display :987 cannot be reached\n"
+                      "zovcall: ShowAbout returned false: the dialog was cancelled, or it could not be shown "
+                      "(see any message above)\n",
+                      ":987"}),
     [](const ::testing::TestParamInfo<NoDisplayCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ZovcallTest, WithoutAnAccountSaysSo) {
+  MarkTutorialDone();
+  CallResult call = CallWithoutDisplay(store_.folder(), {"ShowOrders"});
+  ASSERT_TRUE(call.exited);
+  EXPECT_EQ(call.status, 1);
+  EXPECT_EQ(call.out, "false\n\n");
+  EXPECT_EQ(call.err, "zovcall: ShowOrders returned false: no merchant account is set "
+                      "(quillcart account set NUMBER NAME)\n");
+}
+
+TEST_F(ZovcallTest, HelpListsEveryExport) {
+  CallResult call = CallWithoutDisplay(store_.folder(), {"--help"});
+  ASSERT_TRUE(call.exited);
+  EXPECT_EQ(call.status, 0);
+  for (const char* name : {"ShowAccount", "ShowOrders", "ShowAdmin", "ShowSupport", "ShowGuide", "ShowWeb",
+                           "ShowAbout", "ShowPurchase", "ShowGetOrder", "ShowViewShop", "ShowShipping",
+                           "ShowColors", "ShowSecurity", "FindHTMLValue", "FindHTMLButton", "GetCheckoutForm",
+                           "SetCheckoutForm", "CreateCheckoutForm", "ConvertHTML", "GetDllPath"}) {
+    EXPECT_NE(call.out.find(std::string("\n  ") + name), std::string::npos) << name;
+  }
+}
+
+// Arguments come from a UTF-8 terminal and reach the library as
+// Windows-1252; what it hands back goes out as UTF-8 again.
+TEST_F(ZovcallTest, ConvertsBetweenTheTerminalAndTheLibrary) {
+  const std::string html = "<form><input type=\"hidden\" name=\"description\" value=\"Caf\xC3\xA9 \xE2\x82\xAC" "5 \xC5\x91\"></form>";
+  CallResult call = CallWithoutDisplay(store_.folder(), {"FindHTMLValue", html, "description"});
+  ASSERT_TRUE(call.exited);
+  EXPECT_EQ(call.out, "true\nCaf\xC3\xA9 \xE2\x82\xAC" "5 ?\n");
+  call = CallWithoutDisplay(store_.folder(), {"--bytes", "FindHTMLValue", html, "description"});
+  EXPECT_EQ(call.out, "true\nCaf\xC3\xA9 \xE2\x82\xAC" "5 \xC5\x91\n");
+}
 
 }  // namespace
 }  // namespace quillcart

@@ -73,7 +73,7 @@ TEST_F(PurchaseHelpTest, TheLinkLightsUpAndOpensTheHelpPage) {
   EXPECT_TRUE(link->font().underline());
   QTest::mouseMove(label_);
   EXPECT_TRUE(QTest::qWaitFor([panel] { return !panel->linkHighlighted(); }));
-  prompts_.ExpectBrowser("/web/support/ver5/purchase.asp");
+  prompts_.ExpectBrowser("/pages/purchase.html");
   QTest::mouseClick(link, Qt::LeftButton);
 }
 
