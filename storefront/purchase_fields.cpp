@@ -181,6 +181,10 @@ std::string FieldOfBox(const std::string& box, bool image_button) {
   if (box == "EDescription") return "description";
   if (box == "EImagePath") return image_button ? "image" : "caption";
   if (box == "EContinueShopping") return "continue";
+  if (box == "EPersonalMessage") return "message";
+  if (box == "CPrice") return "price";
+  if (box == "EFixedQuantity") return "quantity-lock";
+  if (box == "gDraw") return "option";
   return box;
 }
 

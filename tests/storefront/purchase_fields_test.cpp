@@ -143,6 +143,7 @@ TEST_F(PurchaseFieldsTest, RefusalsNameTheField) {
       {"option without a label", {{"option", "Size"}}, "option: \"Size\" is not GROUP:LABEL"},
       {"option label with markup", {{"option", "Size:<b>"}}, "option: \"Size:<b>\" holds a character"},
       {"option group with a quote", {{"option", "12\" size:S"}}, "option: \"12\" size:S\" holds a character"},
+      {"option label with a semicolon", {{"option", "Size:S;M"}}, "option: An Option Label may not hold"},
       {"break without a price", {{"break", "10"}}, "break: \"10\" is not QUANTITY:PRICE"},
       {"switch that is neither", {{"taxable", "maybe"}}, "taxable: \"maybe\" is not yes or no"},
       {"unknown field", {{"colour", "red"}}, "there is no field named \"colour\""},
