@@ -17,7 +17,7 @@ namespace {
 using testing::BlueMug;
 using testing::Hidden;
 
-using PurchaseFieldsTest = testing::ButtonTest;
+using WriterFieldLookupTest = testing::ButtonTest;
 
 std::size_t Count(const std::string& text, const std::string& part) {
   std::size_t n = 0;
@@ -31,7 +31,7 @@ std::string ReadWritten(const PurchaseButton& written_from, std::string& html, P
   return html;
 }
 
-TEST_F(PurchaseFieldsTest, DesignerMarkupNamingAFieldIsLeftAlone) {
+TEST_F(WriterFieldLookupTest, DesignerMarkupNamingAFieldIsLeftAlone) {
   const std::string span = "<span class=\"price\">Only $12.50!</span>";
   std::string html = "<form method=\"POST\" action=\"x\">" + span + Hidden("price", "$12.5") +
                      Hidden("sku", "B1") + "</form>";
@@ -42,7 +42,7 @@ TEST_F(PurchaseFieldsTest, DesignerMarkupNamingAFieldIsLeftAlone) {
   EXPECT_NE(html.find(Hidden("price", "$9")), std::string::npos) << html;
 }
 
-TEST_F(PurchaseFieldsTest, OptionGroupNamedQuantityKeepsTheDiscountField) {
+TEST_F(WriterFieldLookupTest, OptionGroupNamedQuantityKeepsTheDiscountField) {
   PurchaseButton b = BlueMug();
   b.AddOption("Quantity", "Dozen", 0);
   std::string html = SkeletonForm("1234");
@@ -61,7 +61,7 @@ TEST_F(PurchaseFieldsTest, OptionGroupNamedQuantityKeepsTheDiscountField) {
   EXPECT_EQ(read.option_count, 1) << html;
 }
 
-TEST_F(PurchaseFieldsTest, ButtonNamesWithDigitsAreEditedNotDoubled) {
+TEST_F(WriterFieldLookupTest, ButtonNamesWithDigitsAreEditedNotDoubled) {
   std::string html = "<form method=\"POST\" action=\"x\"><input type=\"submit\" name=\"additem3\" "
                      "value=\"Buy\">" + Hidden("Price2", "$1") + "</form>";
   PurchaseButton read;
@@ -75,7 +75,7 @@ TEST_F(PurchaseFieldsTest, ButtonNamesWithDigitsAreEditedNotDoubled) {
   EXPECT_NE(html.find("name=\"Price2\" value=\"$3\""), std::string::npos) << html;
 }
 
-TEST_F(PurchaseFieldsTest, ViewCartButtonNameWithDigitsIsEditedNotDoubled) {
+TEST_F(WriterFieldLookupTest, ViewCartButtonNameWithDigitsIsEditedNotDoubled) {
   // The same lookup serves the view-cart button's OPENSHOPCART field.
   std::string html = "<form method=\"POST\" action=\"x\"><input type=\"submit\" name=\"OPENSHOPCART3\" "
                      "value=\"Cart\"></form>";
@@ -84,7 +84,7 @@ TEST_F(PurchaseFieldsTest, ViewCartButtonNameWithDigitsIsEditedNotDoubled) {
                   "value=\"View\"></form>");
 }
 
-TEST_F(PurchaseFieldsTest, LabelWithTableLettersLeavesNoDebris) {
+TEST_F(WriterFieldLookupTest, LabelWithTableLettersLeavesNoDebris) {
   PurchaseButton b = BlueMug();
   b.AddOption("Measure", "Salt/Tablespoon", 0);
   b.AddOption("Measure", "Cup", 1);
@@ -96,7 +96,7 @@ TEST_F(PurchaseFieldsTest, LabelWithTableLettersLeavesNoDebris) {
   EXPECT_EQ(Count(FoldCase(once), "</table>"), 1u) << once;
 }
 
-TEST_F(PurchaseFieldsTest, FormAttributesGoOnTheFormTag) {
+TEST_F(WriterFieldLookupTest, FormAttributesGoOnTheFormTag) {
   struct Case {
     const char* form_tag;
     const char* expected;
@@ -117,7 +117,7 @@ TEST_F(PurchaseFieldsTest, FormAttributesGoOnTheFormTag) {
   }
 }
 
-TEST_F(PurchaseFieldsTest, UnnamedFirstGroupIsAWorkingList) {
+TEST_F(WriterFieldLookupTest, UnnamedFirstGroupIsAWorkingList) {
   PurchaseButton b = BlueMug();
   b.AddOption("", "Plain", 0);
   b.AddOption("", "Gift wrap", 2);
@@ -136,7 +136,7 @@ TEST_F(PurchaseFieldsTest, UnnamedFirstGroupIsAWorkingList) {
   EXPECT_EQ(read.options[2].group, "Size");
 }
 
-TEST_F(PurchaseFieldsTest, ImageButtonsCarryAnAltText) {
+TEST_F(WriterFieldLookupTest, ImageButtonsCarryAnAltText) {
   PurchaseButton b = BlueMug();
   b.image_button = true;
   b.caption = "http://example.com/buy.gif";
