@@ -37,6 +37,8 @@ std::string MakerPageFile(const std::string& path) {
       {"/web/support/ver5/purchase.asp", "purchase.html"},
       {"/web/support/ver5/viewshopcart.asp", "viewshopcart.html"},
       {"/web/support/ver5/vieworders.asp", "vieworders.html"},
+      {"/web/support/ver5/colors.asp", "colors.html"},
+      {"/web/support/ver5/security.asp", "security.html"},
   };
   for (const auto& page : kPages) {
     if (path == page.path) return page.file;

@@ -27,7 +27,8 @@ TEST(MakerPagesTest, EverySitePathHasALocalPage) {
   std::set<std::string> files;
   for (const char* path : {"/", "/web/support", "/web/tour", "/web/support/ver5/fp/tutorial.asp",
                            "/web/support/ver5/dw/tutorial.asp", "/web/support/ver5/purchase.asp",
-                           "/web/support/ver5/viewshopcart.asp", "/web/support/ver5/vieworders.asp"}) {
+                           "/web/support/ver5/viewshopcart.asp", "/web/support/ver5/vieworders.asp",
+                           "/web/support/ver5/colors.asp", "/web/support/ver5/security.asp"}) {
     const std::string file = MakerPageFile(path);
     EXPECT_TRUE(files.insert(file).second) << path << " shares " << file;
     const std::string url = MakerPage(path);

@@ -260,7 +260,7 @@ TEST_F(StyleFormTest, RestoreDefaultsAnsweredNoKeepsTheColours) {
 
 TEST_F(StyleFormTest, HelpOpensTheColoursPage) {
   Open();
-  prompts_.ExpectBrowser("/web/support/ver5/colors.asp");
+  prompts_.ExpectBrowser("/pages/colors.html");
   testing::Click(form_.get(), "HelpButton");
 }
 
