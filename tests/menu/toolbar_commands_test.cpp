@@ -282,7 +282,7 @@ TEST_F(ToolbarCommandsTest, CreateOpensANewPageWithTheForm) {
 }
 
 TEST_F(ToolbarCommandsTest, MenuCommandsReachTheirExportsAndPages) {
-  prompts_.ExpectBrowser("getorders.dll").ExpectBrowser("/web/support/ver5/fp/tutorial.asp");
+  prompts_.ExpectBrowser("getorders.dll").ExpectBrowser("/pages/tutorial.html");
   ToolbarCommands commands = Commands();
   commands.Run(ToolbarCommand::kGetOrders);
   commands.Run(ToolbarCommand::kGettingStarted);
