@@ -40,11 +40,11 @@ TPasswordForm::TPasswordForm(QWidget* parent)
 
   label1_->setObjectName(QStringLiteral("Label1"));
   label1_->setText(QStringLiteral("ZOV Administrator Password:"));
-  label1_->setGeometry(12, 58, 170, 21);
+  label1_->setGeometry(12, 58, 178, 21);
   password_->setObjectName(QStringLiteral("Password"));
   password_->setEchoMode(QLineEdit::Password);
   password_->setMaxLength(kPasswordMaxLength);
-  password_->setGeometry(186, 58, 162, 21);
+  password_->setGeometry(192, 58, 156, 21);
   label1_->setBuddy(password_);
 
   button1_->setObjectName(QStringLiteral("Button1"));
