@@ -66,6 +66,13 @@ QPushButton* MakeButton(QWidget* parent, const char* text, const char* name, int
   return button;
 }
 
+QListWidget* MakeList(QWidget* parent, const char* name, int x, int y, int w, int h) {
+  auto* list = new QListWidget(parent);
+  list->setObjectName(QString::fromLatin1(name));
+  list->setGeometry(x, y, w, h);
+  return list;
+}
+
 QComboBox* MakeCombo(QWidget* parent, const char* name, std::initializer_list<const char*> entries, int x, int y,
                      int w) {
   auto* combo = new QComboBox(parent);
@@ -337,21 +344,27 @@ void TShipping::BuildMethodArea() {
 }
 
 void TShipping::BuildUserChoicePage(QWidget* page) {
-  list_box2_ = new QListWidget(page);
-  list_box2_->setObjectName(QStringLiteral("ListBox2"));
-  list_box2_->setGeometry(8, 8, 380, 186);
+  list_box2_ = MakeList(page, "ListBox2", 8, 8, 380, 186);
   list_box2_->setToolTip(QStringLiteral(
       "List of user available shipping choices that will be inserted into your checkout form."));
   auto* add = MakeButton(page, "Add User Choice Item...", "AddUserChoice", 398, 8, 152);
   remove_choice_ = MakeButton(page, "Remove User Choice Item...", "RemoveUserChoice", 398, 40, 152);
-  remove_choice_->setEnabled(false);
-  connect(add, &QPushButton::clicked, this, [this] { AddChoice(list_box2_, remove_choice_, false); });
-  connect(remove_choice_, &QPushButton::clicked, this, [this] { RemoveChoice(list_box2_, remove_choice_); });
-  connect(list_box2_, &QListWidget::itemSelectionChanged, this,
-          [this] { remove_choice_->setEnabled(!list_box2_->selectedItems().isEmpty()); });
-  connect(list_box2_, &QListWidget::itemDoubleClicked, this,
-          [this] { EditChoice(list_box2_, remove_choice_, false); });
+  WireChoiceList(list_box2_, add, remove_choice_, false);
   page->installEventFilter(this);
+}
+
+// The user choice list and the base rate list work alike.
+void TShipping::WireChoiceList(QListWidget* list, QPushButton* add, QPushButton* remove, bool base_rates) {
+  remove->setEnabled(false);
+  connect(add, &QPushButton::clicked, this, [this, list, remove, base_rates] {
+    if (base_rates) remove->setEnabled(false);
+    AddChoice(list, remove, base_rates);
+  });
+  connect(remove, &QPushButton::clicked, this, [this, list, remove] { RemoveChoice(list, remove); });
+  connect(list, &QListWidget::itemSelectionChanged, this,
+          [list, remove] { remove->setEnabled(!list->selectedItems().isEmpty()); });
+  connect(list, &QListWidget::itemDoubleClicked, this,
+          [this, list, remove, base_rates] { EditChoice(list, remove, base_rates); });
 }
 
 void TShipping::BuildCalculationPage(QWidget* page) {
@@ -373,21 +386,10 @@ void TShipping::BuildCalculationPage(QWidget* page) {
   message_label_ = MakeLabel(page, "Enter Shipping Message", 8, 90, 300, 18, "MessageLabel");
   edit6_ = MakeEdit(page, "Edit6", 8, 108, 318);
   base_list_label_ = MakeLabel(page, "User Selectable Base Rate List", 8, 84, 300, 18, "BaseRateListLabel");
-  list_box4_ = new QListWidget(page);
-  list_box4_->setObjectName(QStringLiteral("ListBox4"));
-  list_box4_->setGeometry(8, 102, 230, 92);
+  list_box4_ = MakeList(page, "ListBox4", 8, 102, 230, 92);
   add_base_rate_ = MakeButton(page, "Add Base Rate Item...", "AddBaseRate", 244, 102, 140);
   remove_base_rate_ = MakeButton(page, "Remove Base Rate Item...", "RemoveBaseRate", 244, 134, 140);
-  remove_base_rate_->setEnabled(false);
-  connect(add_base_rate_, &QPushButton::clicked, this, [this] {
-    remove_base_rate_->setEnabled(false);
-    AddChoice(list_box4_, remove_base_rate_, true);
-  });
-  connect(remove_base_rate_, &QPushButton::clicked, this, [this] { RemoveChoice(list_box4_, remove_base_rate_); });
-  connect(list_box4_, &QListWidget::itemSelectionChanged, this,
-          [this] { remove_base_rate_->setEnabled(!list_box4_->selectedItems().isEmpty()); });
-  connect(list_box4_, &QListWidget::itemDoubleClicked, this,
-          [this] { EditChoice(list_box4_, remove_base_rate_, true); });
+  WireChoiceList(list_box4_, add_base_rate_, remove_base_rate_, true);
   label3_ = MakeLabel(page, "Example:", 334, 4, 218, 192, "Label3");
   label3_->setWordWrap(true);
   label3_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -436,9 +438,7 @@ void TShipping::BuildRateChartPage(QWidget* page) {
   chart_picture_->setText(QStringLiteral("Charges apply at and above each break point."));
 
   charts_label_ = MakeLabel(page, "User Selectable Items:", 8, 32, 180, 18, "ChartsLabel");
-  list_box3_ = new QListWidget(page);
-  list_box3_->setObjectName(QStringLiteral("ListBox3"));
-  list_box3_->setGeometry(8, 50, 180, 110);
+  list_box3_ = MakeList(page, "ListBox3", 8, 50, 180, 110);
   add_chart_ = MakeButton(page, "Add Item...", "AddChart", 8, 166, 86);
   button7_ = MakeButton(page, "Remove...", "Button7", 102, 166, 86);
   button7_->setEnabled(false);

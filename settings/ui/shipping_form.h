@@ -100,7 +100,7 @@ class TShipping final : public QDialog {
   void BuildDiscountPage(QWidget* page);
   void BuildUpsPage(QWidget* page);
   void BuildHandlingPage(QWidget* page);
-  void BuildInsuranceHalf(QWidget* page);
+  void WireChoiceList(QListWidget* list, QPushButton* add, QPushButton* remove, bool base_rates);
 
   // Value access through the table.
   void LoadValue(const ShippingValue& value, const std::string& stored);

@@ -12,11 +12,8 @@
 #include "services/http_client.h"
 #include "services/store.h"
 #include "settings/shipping_settings.h"
-#include "tests/support/http_work_folder.h"
-#include "tests/support/sandbox_process.h"
 #include "tests/support/scripted_prompts.h"
-#include "tests/support/temp_store.h"
-#include "tools/sandbox/sandbox_core.h"
+#include "tests/support/upload_sandbox.h"
 
 namespace quillcart {
 namespace {
@@ -128,53 +125,16 @@ TEST(UploadAnswer, OnlyThePostAndTheAbsenceOfTheRefusalCount) {
 
 // ---- Against the sandbox program ----------------------------------------
 
-constexpr const char* kPassword = "a&b=c+d%";
-
-// A store with a merchant account, the administration endpoint pointed at
-// the sandbox, and scripted prompts.
-class ShippingUploadTest : public testing::StoreTest {
+// Scripted prompts over the sandbox fixture.
+class ShippingUploadTest : public testing::UploadSandboxTest {
  protected:
-  void SetUp() override {
-    UseAccount("1234");
-    WriteProductValue(kAdminEndpointName, "http://cart.quillcart.example/a/admin.dll");
-  }
-  void TearDown() override {
-    sandbox_.reset();
-    AdminPassword().clear();
-  }
+  sandbox::Fields Received() { return Held().shipping; }
 
-  void Start(std::vector<std::string> more = {}) {
-    std::vector<std::string> arguments = {"--merchant", "1234", "--password", kPassword, "--state",
-                                          (work_.path() / "state.txt").string()};
-    arguments.insert(arguments.end(), more.begin(), more.end());
-    sandbox_ = std::make_unique<testing::SandboxProcess>(arguments);
-    ASSERT_GT(sandbox_->port(), 0) << "the sandbox did not start";
-    ASSERT_TRUE(SetConnectRoute(sandbox_->Route()));
-  }
-
-  void Store(const Values& values) {
-    std::vector<StoreValue> list;
-    for (const auto& [name, text] : values) list.push_back({name, text});
-    ASSERT_EQ(WriteAccountValues(list), 0);
-  }
-
-  // The five fields the sandbox holds for the merchant (none when nothing
-  // arrived).
-  sandbox::Fields Received() {
-    sandbox::State state;
-    std::string error;
-    EXPECT_TRUE(sandbox::LoadStateFile((work_.path() / "state.txt").string(), state, error)) << error;
-    auto it = state.merchants.find("1234");
-    return it == state.merchants.end() ? sandbox::Fields{} : it->second.shipping;
-  }
-
-  testing::HttpWorkFolder work_{"quillcart-shipping-upload"};
   testing::ScriptedPrompter prompts_;
-  std::unique_ptr<testing::SandboxProcess> sandbox_;
 };
 
 TEST_F(ShippingUploadTest, TheStoredSettingsArriveWithTheirMappings) {
-  Start();
+  StartSandbox();
   Values values = FreshAccount();
   values["OSta"] = "5";
   values["UPSPickup"] = "2";
@@ -195,7 +155,7 @@ TEST_F(ShippingUploadTest, TheStoredSettingsArriveWithTheirMappings) {
 }
 
 TEST_F(ShippingUploadTest, ACancelledPromptSendsNothing) {
-  Start();
+  StartSandbox();
   Store(FreshAccount());
   prompts_.ExpectPassword(false);
   EXPECT_EQ(UploadShippingSettings(nullptr), UploadOutcome::kCancelled);
@@ -204,7 +164,7 @@ TEST_F(ShippingUploadTest, ACancelledPromptSendsNothing) {
 }
 
 TEST_F(ShippingUploadTest, ARefusingAnswerShowsTheWarning) {
-  Start();
+  StartSandbox();
   Store(FreshAccount());
   prompts_.ExpectPassword(true, "wrong").ExpectMessage(kShippingUploadWarning);
   EXPECT_EQ(UploadShippingSettings(nullptr), UploadOutcome::kFailed);
@@ -214,7 +174,7 @@ TEST_F(ShippingUploadTest, ARefusingAnswerShowsTheWarning) {
 }
 
 TEST_F(ShippingUploadTest, AHungServiceEndsInTheWarning) {
-  Start({"--fault", "hang"});
+  StartSandbox({"--fault", "hang"});
   Store(FreshAccount());
   prompts_.ExpectPassword(true, kPassword).ExpectMessage(kShippingUploadWarning);
   const auto start = std::chrono::steady_clock::now();

@@ -33,12 +33,9 @@
 #include "settings/shipping_upload.h"
 #include "settings/ui/shipping_form.h"
 #include "storefront/zovcust.h"
-#include "tests/support/http_work_folder.h"
-#include "tests/support/sandbox_process.h"
 #include "tests/support/scripted_prompts.h"
-#include "tests/support/temp_store.h"
 #include "tests/support/ui/modal_driver.h"
-#include "tools/sandbox/sandbox_core.h"
+#include "tests/support/upload_sandbox.h"
 
 namespace quillcart {
 namespace {
@@ -47,8 +44,6 @@ using ::testing::ElementsAre;
 using testing::Child;
 using testing::Click;
 using testing::ModalDriver;
-
-constexpr const char* kPassword = "a&b=c+d%";
 
 std::vector<std::string> Entries(QWidget* dialog, const char* list_name) {
   std::vector<std::string> entries;
@@ -68,41 +63,19 @@ ChartRows Grid(QWidget* dialog) {
 
 std::string Text(QWidget* dialog, const char* name) { return Child<QLineEdit>(dialog, name)->text().toStdString(); }
 
-// A store with a merchant account whose administration endpoint leads to a
-// sandbox when one is started; prompts are scripted.
-class ShippingDialogTest : public testing::StoreTest {
+// The upload fixture with scripted prompts and the tutorial offer answered.
+class ShippingDialogTest : public testing::UploadSandboxTest {
  protected:
   void SetUp() override {
     MarkTutorialDone();
-    UseAccount("1234");
-    WriteProductValue(kAdminEndpointName, "http://cart.quillcart.example/a/admin.dll");
-  }
-  void TearDown() override {
-    sandbox_.reset();
-    AdminPassword().clear();
+    UploadSandboxTest::SetUp();
   }
 
-  void StartSandbox(std::vector<std::string> more = {}) {
-    std::vector<std::string> arguments = {"--merchant", "1234", "--password", kPassword, "--state",
-                                          (work_.path() / "state.txt").string()};
-    arguments.insert(arguments.end(), more.begin(), more.end());
-    sandbox_ = std::make_unique<testing::SandboxProcess>(arguments);
-    ASSERT_GT(sandbox_->port(), 0);
-    ASSERT_TRUE(SetConnectRoute(sandbox_->Route()));
-  }
-
+  // The shipping text the sandbox holds, "(nothing)" when nothing arrived.
   std::string Received(const char* field) {
-    sandbox::State state;
-    std::string error;
-    EXPECT_TRUE(sandbox::LoadStateFile((work_.path() / "state.txt").string(), state, error)) << error;
-    auto it = state.merchants.find("1234");
-    return it == state.merchants.end() ? "(nothing)" : sandbox::FieldValue(it->second.shipping, field);
-  }
-
-  void Store(const std::map<std::string, std::string>& values) {
-    std::vector<StoreValue> list;
-    for (const auto& [name, text] : values) list.push_back({name, text});
-    ASSERT_EQ(WriteAccountValues(list), 0);
+    bool held = false;
+    sandbox::MerchantState merchant = Held(&held);
+    return held ? sandbox::FieldValue(merchant.shipping, field) : "(nothing)";
   }
 
   // Runs the export with `action` on the dialog; the export's result.
@@ -113,9 +86,7 @@ class ShippingDialogTest : public testing::StoreTest {
     return result;
   }
 
-  testing::HttpWorkFolder work_{"quillcart-shipping-dialog"};
   testing::ScriptedPrompter prompts_;
-  std::unique_ptr<testing::SandboxProcess> sandbox_;
 };
 
 TEST_F(ShippingDialogTest, AFreshAccountOpensWithEveryDefault) {
