@@ -181,7 +181,9 @@ TEST_F(ShippingUploadTest, AHungServiceEndsInTheWarning) {
   EXPECT_EQ(UploadShippingSettings(nullptr, 1, 2), UploadOutcome::kFailed);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   EXPECT_THAT(work_.Read(kLogFileName), HasSubstr("12002"));
-  EXPECT_THAT(work_.Read(kLogFileName), ::testing::Not(HasSubstr("c+d%")));
+  // The retry logs the body, with the password masked.
+  EXPECT_THAT(work_.Read(kLogFileName), HasSubstr("password=********&zovaction=uploadshipping"));
+  EXPECT_THAT(work_.Read(kLogFileName), ::testing::Not(HasSubstr("a%26b")));
 }
 
 TEST_F(ShippingUploadTest, WithoutAnAccountNothingIsAsked) {
