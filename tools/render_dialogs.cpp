@@ -5,7 +5,9 @@
 // It runs against a throwaway configuration store with a sample merchant
 // account, so nothing of the user's store is read or written.
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QListWidget>
 #include <QDir>
 #include <QLocale>
 #include <QPixmap>
@@ -25,7 +27,9 @@
 #include "services/store.h"
 #include "services/ui/tutorial_form.h"
 #include "settings/shop_colors.h"
+#include "settings/ui/password_form.h"
 #include "settings/ui/security_form.h"
+#include "settings/ui/shipping_form.h"
 #include "settings/ui/style_form.h"
 #include "storefront/purchase_button.h"
 #include "storefront/ui/about_form.h"
@@ -39,7 +43,21 @@ using namespace quillcart;
 struct DialogShot {
   const char* file;  // without ".png"; pages get "_1", "_2", ...
   std::function<std::unique_ptr<QWidget>()> make;
+  // Shows page i of a dialog whose pages are not tabs; false past the last.
+  std::function<bool(QWidget*, int)> page = nullptr;
 };
+
+// The shipping dialog's six methods, then its two global pages.
+bool ShowShippingPage(QWidget* dialog, int i) {
+  if (i < 6) {
+    dialog->findChild<QListWidget*>(QStringLiteral("ListBox1"))->setCurrentRow(i);
+    return true;
+  }
+  const char* buttons[] = {"HandlingButton", "DiscountButton"};
+  if (i >= 8) return false;
+  dialog->findChild<QAbstractButton*>(QString::fromLatin1(buttons[i - 6]))->click();
+  return true;
+}
 
 PurchaseButton SampleProduct() {
   PurchaseButton button;
@@ -110,6 +128,17 @@ std::vector<DialogShot> Shots() {
          form->ShowRecord(record);
          return std::unique_ptr<QWidget>(std::move(form));
        }},
+      {"shipping",
+       [] {
+         WriteAccountValues({{"RateChartData", ";0-5;10-7.5;25-9.95;\n"},
+                             {"RateChartChoices", "Ground\r\nAir\r\n"},
+                             {"MRateChartData", "Ground;0-5;10-7.5;\nAir;0-12;\n"},
+                             {"OBaseChart", "Standard = $4;\r\nExpress = $9.5;\r\n"},
+                             {"OWgt", "1.25"}});
+         return std::unique_ptr<QWidget>(std::make_unique<TShipping>(nullptr));
+       },
+       ShowShippingPage},
+      {"password_form", [] { return std::unique_ptr<QWidget>(std::make_unique<TPasswordForm>(nullptr)); }},
   };
 }
 
@@ -145,7 +174,11 @@ int main(int argc, char** argv) {
     std::unique_ptr<QWidget> dialog = shot.make();
     dialog->show();
     QString base = folder + "/" + QString::fromLatin1(shot.file);
-    if (auto* pages = dialog->findChild<QTabWidget*>()) {
+    if (shot.page) {
+      for (int i = 0; shot.page(dialog.get(), i); ++i) {
+        ok = Save(dialog.get(), base + QStringLiteral("_%1.png").arg(i + 1)) && ok;
+      }
+    } else if (auto* pages = dialog->findChild<QTabWidget*>()) {
       for (int i = 0; i < pages->count(); ++i) {
         pages->setCurrentIndex(i);
         ok = Save(dialog.get(), base + QStringLiteral("_%1.png").arg(i + 1)) && ok;

@@ -7,28 +7,17 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
 #include <QWidget>
 
 #include "services/ui/qt_text.h"
+#include "settings/ui/password_form.h"
 
 namespace quillcart {
 namespace {
 
 QWidget* Owner(WindowHandle handle) { return static_cast<QWidget*>(handle); }
-
-bool PlainPasswordPrompt(QWidget* owner, std::string& password) {
-  QInputDialog dialog(owner);
-  dialog.setObjectName("PasswordPrompt");
-  dialog.setWindowTitle(QStringLiteral("ZOV Password"));
-  dialog.setLabelText(QStringLiteral("Administrator password:"));
-  dialog.setTextEchoMode(QLineEdit::Password);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  password = FromQString(dialog.textValue());
-  return true;
-}
 
 PasswordAsker& CurrentPasswordAsker() {
   static PasswordAsker asker;
@@ -83,7 +72,7 @@ std::string QtPrompter::Input(const InputRequest& request) {
 
 bool QtPrompter::AskPassword(WindowHandle owner, std::string& password) {
   const PasswordAsker& asker = CurrentPasswordAsker();
-  return asker ? asker(Owner(owner), password) : PlainPasswordPrompt(Owner(owner), password);
+  return asker ? asker(Owner(owner), password) : RunPasswordForm(Owner(owner), password);
 }
 
 bool QtPrompter::ChooseColor(WindowHandle owner, std::uint32_t& color) {

@@ -38,7 +38,7 @@ QtPrompter& QtPrompts();
 using PasswordAsker = std::function<bool(QWidget* owner, std::string& password)>;
 
 // Replaces the password prompt the Qt prompter shows; an empty function
-// restores the plain one (a modal box captioned "ZOV Password").
+// restores TPasswordForm.
 void SetPasswordAsker(PasswordAsker asker);
 
 // "Desc|*.a;*.b|Other|*.c" as Qt's "Desc (*.a *.b);;Other (*.c)". A

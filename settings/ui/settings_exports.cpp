@@ -1,6 +1,4 @@
-// The store settings exports. The shipping dialog comes with the shipping
-// settings; until then that export runs its entry steps and reports that no
-// dialog ran.
+// The store settings exports: each runs the command frame and its dialog.
 
 #include <QWidget>
 
@@ -10,6 +8,7 @@
 #include "services/ui/command_frame.h"
 #include "settings/admin_password.h"
 #include "settings/ui/security_form.h"
+#include "settings/ui/shipping_form.h"
 #include "settings/ui/style_form.h"
 #include "storefront/zovcust.h"
 
@@ -20,7 +19,9 @@ int32_t ShowShipping(void) {
     if (!BeginCommand()) return int32_t{0};
     if (CurrentAccountNumber().empty()) return int32_t{0};
     SetDialogParentWindow(FindDreamweaverFloater());
-    return int32_t{0};
+    if (!EnsureGui("ShowShipping")) return int32_t{0};
+    TShipping form(static_cast<QWidget*>(DialogParentWindow()));
+    return form.exec() == QDialog::Accepted ? int32_t{1} : int32_t{0};
   });
 }
 

@@ -111,23 +111,8 @@ TEST(QtInput, OkGivesTheTypedTextCancelTheDefault) {
   EXPECT_EQ(QtPrompts().Input({"Option", "Name of the option:", "Colour", nullptr}), "Colour");
 }
 
-TEST(QtPassword, PlainPromptHidesTheTextAndCanBeReplaced) {
+TEST(QtPassword, AskerCanBeReplaced) {
   std::string password;
-  {
-    QLineEdit::EchoMode echo = QLineEdit::Normal;
-    ModalDriver type([&](QWidget* box) {
-      EXPECT_EQ(box->windowTitle(), QStringLiteral("ZOV Password"));
-      if (auto* edit = box->findChild<QLineEdit*>()) echo = edit->echoMode();
-      TypeAndPress(QStringLiteral("s3cret"), QStringLiteral("OK"))(box);
-    });
-    EXPECT_TRUE(QtPrompts().AskPassword(nullptr, password));
-    EXPECT_EQ(password, "s3cret");
-    EXPECT_EQ(echo, QLineEdit::Password);
-  }
-  {
-    ModalDriver cancel(TypeAndPress(QStringLiteral("other"), QStringLiteral("Cancel")));
-    EXPECT_FALSE(QtPrompts().AskPassword(nullptr, password));
-  }
   SetPasswordAsker([](QWidget*, std::string& typed) {
     typed = "from the form";
     return true;

@@ -1,0 +1,182 @@
+#include "settings/shipping_upload.h"
+
+#include <map>
+
+#include "services/endpoints.h"
+#include "services/http_client.h"
+#include "services/library_state.h"
+#include "services/prompts.h"
+#include "services/store.h"
+#include "services/text_ops.h"
+#include "settings/admin_password.h"
+
+namespace quillcart {
+
+namespace {
+
+std::string MappedValue(const std::string& stored, UploadMapping mapping) {
+  struct Word {
+    UploadMapping mapping;
+    const char* stored;
+    const char* sent;
+  };
+  static const Word words[] = {
+      {UploadMapping::kCompareType, "0", "byweight"},
+      {UploadMapping::kCompareType, "1", "byquantity"},
+      {UploadMapping::kCompareType, "2", "bytotal"},
+      {UploadMapping::kChartComparison, "1", "byweight"},
+      {UploadMapping::kChartComparison, "2", "byquantity"},
+      {UploadMapping::kChartComparison, "0", "bytotal"},
+      {UploadMapping::kOrigin, "0", "US"},
+      {UploadMapping::kOrigin, "1", "PR"},
+      {UploadMapping::kPickup, "0", "Regular Daily Pickup"},
+      {UploadMapping::kPickup, "1", "On Call Air"},
+      {UploadMapping::kPickup, "2", "One Time Pickup"},
+      {UploadMapping::kPickup, "3", "Letter Center"},
+      {UploadMapping::kPickup, "4", "Customer Counter"},
+  };
+  if (mapping == UploadMapping::kNone) return stored;
+  for (const Word& word : words) {
+    if (word.mapping == mapping && stored == word.stored) return word.sent;
+  }
+  return {};
+}
+
+struct FieldSpec {
+  const char* field;
+  const char* value;
+  UploadMapping mapping = UploadMapping::kNone;
+};
+
+std::string Fields(const StoredValueReader& read, std::initializer_list<FieldSpec> fields) {
+  std::string text;
+  for (const FieldSpec& f : fields) text += UploadField(f.field, read(f.value), f.mapping);
+  return text;
+}
+
+std::string ShippingText(const StoredValueReader& read) {
+  const std::string method = read("OSta");
+  std::string text = UploadField("type", method);
+  using M = UploadMapping;
+  if (method == "0") return text + Fields(read, {{"chart", "OShp"}});
+  if (method == "1") {
+    return text + Fields(read, {{"shipping", "OSCompareType", M::kCompareType},
+                                {"base", "OBase"},
+                                {"message", "OSmg"},
+                                {"rate", "OWgt"},
+                                {"minimum", "OSmin"}});
+  }
+  if (method == "2") {
+    return text + Fields(read, {{"shipping", "OSCompareType", M::kCompareType}, {"rate", "OWgt"}, {"chart", "OBaseChart"}});
+  }
+  if (method == "3") {
+    return text + Fields(read, {{"comparison", "RateChartComparison", M::kChartComparison}, {"chart", "RateChartData"}});
+  }
+  if (method == "4") {
+    return text +
+           Fields(read, {{"comparison", "RateChartComparison", M::kChartComparison}, {"chart", "MRateChartData"}});
+  }
+  if (method == "5") {
+    return text + Fields(read, {{"base", "UPSBaseRate"},
+                                {"origin", "UPSOrig", M::kOrigin},
+                                {"postal", "UPSOrigZip"},
+                                {"method", "UPSPickup", M::kPickup},
+                                {"package", "UPSPackage"},
+                                {"service", "UPSService"},
+                                {"fallprice", "UPSFallPrice"},
+                                {"fallmessage", "UPSFallMessage"}});
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string UploadField(const std::string& field, const std::string& stored, UploadMapping mapping) {
+  if (stored.empty()) return {};
+  return "~" + field + "=" + MappedValue(stored, mapping);
+}
+
+ShippingUploadTexts BuildShippingUploadTexts(const StoredValueReader& read) {
+  ShippingUploadTexts texts;
+  if (read("GlobalDisEnabled") == "1") {
+    texts.discount = Fields(read, {{"compare", "GlobalDisComparison"},
+                                   {"point", "GlobalDisComValue"},
+                                   {"caption", "GlobalDisLabel"},
+                                   {"savings", "GlobalDisRate"},
+                                   {"type", "GlobalDisType"}});
+  }
+  if (read("HandlingEnabled") == "1") {
+    texts.handling = Fields(read, {{"base", "HandlingBase"},
+                                   {"caption", "HandlingLabel"},
+                                   {"minimum", "HandlingMinimum"},
+                                   {"rate", "HandlingRate"},
+                                   {"type", "HandlingType"}});
+  }
+  if (read("InsuranceEnabled") == "1") {
+    texts.insurance = Fields(read, {{"base", "InsuranceBase"},
+                                    {"caption", "InsuranceLabel"},
+                                    {"minimum", "InsuranceMinimum"},
+                                    {"rate", "InsuranceRate"},
+                                    {"type", "InsuranceType"}});
+  }
+  if (read("MinimumShipping") == "1") {
+    texts.minimum = Fields(read, {{"comparison", "MinimumComparison"},
+                                  {"caption", "MinimumMessage"},
+                                  {"rate", "MinimumRate"},
+                                  {"ship", "MinimumShipping"}});
+  }
+  texts.shipping = ShippingText(read);
+  return texts;
+}
+
+const std::vector<std::string>& ShippingUploadValueNames() {
+  static const std::vector<std::string> names = {
+      "GlobalDisEnabled", "GlobalDisComparison", "GlobalDisComValue", "GlobalDisLabel", "GlobalDisRate",
+      "GlobalDisType", "HandlingEnabled", "HandlingBase", "HandlingLabel", "HandlingMinimum", "HandlingRate",
+      "HandlingType", "InsuranceEnabled", "InsuranceBase", "InsuranceLabel", "InsuranceMinimum", "InsuranceRate",
+      "InsuranceType", "MinimumShipping", "MinimumComparison", "MinimumMessage", "MinimumRate", "OSta", "OShp",
+      "OSCompareType", "OBase", "OSmg", "OWgt", "OSmin", "OBaseChart", "RateChartComparison", "RateChartData",
+      "MRateChartData", "UPSBaseRate", "UPSOrig", "UPSOrigZip", "UPSPickup", "UPSPackage", "UPSService",
+      "UPSFallPrice", "UPSFallMessage",
+  };
+  return names;
+}
+
+std::string ShippingUploadBody(const std::string& account, const std::string& password,
+                               const ShippingUploadTexts& texts) {
+  return "merchant=" + UrlEncode(account) + "&password=" + UrlEncode(password) +
+         "&zovaction=uploadshipping&discount=" + UrlEncode(texts.discount) +
+         "&handling=" + UrlEncode(texts.handling) + "&insurance=" + UrlEncode(texts.insurance) +
+         "&minimum=" + UrlEncode(texts.minimum) + "&shipping=" + UrlEncode(texts.shipping);
+}
+
+bool UploadAccepted(bool posted, const std::string& answer) {
+  return posted && answer.find(kUploadRefusedText) == std::string::npos;
+}
+
+UploadOutcome UploadShippingSettings(WindowHandle owner, int timeout_seconds, int attempts) {
+  const std::vector<std::string>& names = ShippingUploadValueNames();
+  const std::vector<std::string> stored = ReadAccountValues(names);
+  std::map<std::string, std::string> by_name;
+  for (std::size_t i = 0; i < names.size() && i < stored.size(); ++i) by_name[FoldCase(names[i])] = stored[i];
+  const ShippingUploadTexts texts = BuildShippingUploadTexts([&by_name](const std::string& name) {
+    auto it = by_name.find(FoldCase(name));
+    return it == by_name.end() ? std::string() : it->second;
+  });
+
+  const std::string account = CurrentAccountNumber();
+  if (account.empty()) return UploadOutcome::kNoAccount;
+  if (!AskAdminPassword(owner)) return UploadOutcome::kCancelled;
+  const std::string url = ReadProductValue(kAdminEndpointName);
+  const std::string body = ShippingUploadBody(account, AdminPassword(), texts);
+  bool posted = false;
+  std::string answer;
+  Prompts().RunBusy(owner, "Saving your shipping settings...", [&] {
+    posted = HttpPost(url, body, answer, timeout_seconds, attempts);
+  });
+  if (UploadAccepted(posted, answer)) return UploadOutcome::kDone;
+  Prompts().Message({"Warning", kShippingUploadWarning, PromptButtons::kOk, PromptIcon::kNone, owner});
+  return UploadOutcome::kFailed;
+}
+
+}  // namespace quillcart
