@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "checkout/ui/checkout_form.h"
 #include "services/account.h"
 #include "services/store.h"
 #include "services/ui/tutorial_form.h"
@@ -108,6 +109,7 @@ std::vector<DialogShot> Shots() {
          form->Fill("http://www.example.com/images/cart.gif", true, "file:///C|/My Webs/index.htm");
          return std::unique_ptr<QWidget>(std::move(form));
        }},
+      {"checkout_form", [] { return std::unique_ptr<QWidget>(std::make_unique<TCheckoutForm>(nullptr)); }},
       {"about_form", [] { return std::unique_ptr<QWidget>(std::make_unique<TAboutForm>(nullptr)); }},
       {"tutorial_form", [] { return std::unique_ptr<QWidget>(std::make_unique<TTutorialForm>(nullptr)); }},
       {"style_form",

@@ -1,39 +1,69 @@
-// The checkout page exports. The transfer and the generator come with the
-// checkout form; until then each runs its entry steps and returns false.
+// The checkout page exports: the generator's dialog and the download and
+// upload of the page held in the merchant account.
 
+#include <QWidget>
+
+#include <cstring>
 #include <string>
 
+#include "checkout/checkout_page.h"
+#include "checkout/checkout_transfer.h"
+#include "checkout/ui/checkout_form.h"
+#include "services/prompts.h"
 #include "services/store.h"
 #include "services/ui/command_frame.h"
+#include "storefront/page_convert.h"
 #include "storefront/zovcust.h"
 
 using namespace quillcart;
 
 bool GetCheckoutForm(char* html) {
   return GuardExport("GetCheckoutForm", false, [html] {
+    if (!html) return false;
     // The caller tells success by the buffer's text: empty it first.
-    if (html) html[0] = '\0';
+    html[0] = '\0';
     SetDialogParentWindow(FindDreamweaverFloater());
-    if (!BeginCommand()) return false;
+    if (!EnsureGui("GetCheckoutForm") || !BeginCommand()) return false;
     // Without an account the download ends quietly with an empty page.
-    if (CurrentAccountNumber().empty()) return true;
-    return false;
+    const std::string account = CurrentAccountNumber();
+    if (account.empty()) return true;
+    const std::string page = DownloadCheckoutPage(account, kPageBufferSize);
+    std::memcpy(html, page.c_str(), page.size() + 1);
+    return true;
   });
 }
 
 bool SetCheckoutForm(char* html) {
-  return GuardExport("SetCheckoutForm", false, [] {
-    if (!BeginCommand()) return false;
-    if (CurrentAccountNumber().empty()) return false;
-    return false;
+  return GuardExport("SetCheckoutForm", false, [html] {
+    if (!html || !EnsureGui("SetCheckoutForm") || !BeginCommand()) return false;
+    const std::string account = CurrentAccountNumber();
+    if (account.empty()) return false;
+    return UploadCheckoutPage(account, html);
   });
 }
 
 bool CreateCheckoutForm(char* html, char* editor) {
-  return GuardExport("CreateCheckoutForm", false, [] {
-    if (!BeginCommand()) return false;
+  return GuardExport("CreateCheckoutForm", false, [html, editor] {
+    if (!html || !EnsureGui("CreateCheckoutForm") || !BeginCommand()) return false;
     if (CurrentAccountNumber().empty()) return false;
     SetDialogParentWindow(FindDreamweaverFloater());
-    return false;
+    TCheckoutForm form(static_cast<QWidget*>(DialogParentWindow()));
+    form.setEditor(editor ? editor : "");
+    if (form.exec() != QDialog::Accepted) return false;
+    const std::string& page = form.page();
+    // The caller's buffer is fixed: a page that does not fit is refused
+    // whole and the buffer keeps what it had.
+    if (page.size() >= kNewCheckoutPageBufferSize) {
+      ShowMessage("Error",
+                  "The new Checkout Form is " + std::to_string(page.size()) +
+                      " characters long, but the page editor accepts at most " +
+                      std::to_string(kNewCheckoutPageBufferSize - 1) +
+                      ".  Your page was not changed.  Please check your merchant name and order address in the "
+                      "Quillcart settings.",
+                  PromptIcon::kError);
+      return false;
+    }
+    std::memcpy(html, page.c_str(), page.size() + 1);
+    return true;
   });
 }
