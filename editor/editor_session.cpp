@@ -156,16 +156,13 @@ EditorStatus EditorSession::Save(std::size_t index, const std::string& path) {
 
 void EditorSession::Close(std::size_t index) {
   if (index >= pages_.size()) return;
-  pages_.erase(pages_.begin() + static_cast<std::ptrdiff_t>(index));
-  if (observer_) observer_->PageClosed(index);
-  if (pages_.empty()) {
-    top_ = -1;
-    return;
-  }
   int top = top_;
-  if (top > static_cast<int>(index) || top >= static_cast<int>(pages_.size())) --top;
+  if (top > static_cast<int>(index) || top >= static_cast<int>(pages_.size()) - 1) --top;
+  pages_.erase(pages_.begin() + static_cast<std::ptrdiff_t>(index));
+  // No page is at the top while the window drops the closed one.
   top_ = -1;
-  SetTop(static_cast<std::size_t>(std::max(top, 0)));
+  if (observer_) observer_->PageClosed(index);
+  if (!pages_.empty()) SetTop(static_cast<std::size_t>(std::max(top, 0)));
 }
 
 void EditorSession::SetTop(std::size_t index) {

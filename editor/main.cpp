@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   SetPrompts(&QtPrompts());
   QStringList pages = QApplication::arguments().mid(1);
 
-  EditorWindow window;
+  EditorWindow window(ScanComponentFolder(ComponentFolder()));
   AutomationServer automation(window.session());
   QString why;
   QDBusConnection bus = QDBusConnection::sessionBus();

@@ -7,10 +7,16 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QProcess>
+#include <QSplitter>
 #include <QTabWidget>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QScrollBar>
 
 #include <filesystem>
 
+#include "editor/registered_menus.h"
 #include "editor/ui/source_view.h"
 #include "services/prompts.h"
 #include "services/ui/qt_text.h"
@@ -29,22 +35,41 @@ std::string ShortName(const Page& page) {
 
 }  // namespace
 
-EditorWindow::EditorWindow(QWidget* parent)
+EditorWindow::EditorWindow(std::vector<ComponentType> components, QWidget* parent)
     : QMainWindow(parent),
       session_([] { return std::make_unique<SourceViewBuffer>(new SourceView); }),
+      components_(std::move(components)),
       tabs_(new QTabWidget(this)),
-      status_url_(new QLabel(this)) {
+      rendered_(new QTextBrowser(this)),
+      render_timer_(new QTimer(this)),
+      status_url_(new QLabel(this)),
+      status_component_(new QLabel(this)) {
   setObjectName(QStringLiteral("EditorWindow"));
   tabs_->setObjectName(QStringLiteral("Pages"));
   tabs_->setDocumentMode(true);
   tabs_->setTabsClosable(true);
   tabs_->setMovable(false);
-  setCentralWidget(tabs_);
+  rendered_->setObjectName(QStringLiteral("RenderedView"));
+  rendered_->setOpenLinks(false);
+  rendered_->hide();
+  auto* splitter = new QSplitter(this);
+  splitter->addWidget(tabs_);
+  splitter->addWidget(rendered_);
+  splitter->setStretchFactor(0, 3);
+  splitter->setStretchFactor(1, 2);
+  setCentralWidget(splitter);
+  render_timer_->setSingleShot(true);
+  render_timer_->setInterval(250);
+  connect(render_timer_, &QTimer::timeout, this, &EditorWindow::UpdateRenderedView);
+  status_component_->setObjectName(QStringLiteral("ComponentStatus"));
   statusBar()->addWidget(status_url_, 1);
+  statusBar()->addPermanentWidget(status_component_);
   session_.SetObserver(this);
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
     if (index >= 0) session_.SetTop(static_cast<std::size_t>(index));
     UpdateTitles();
+    UpdateRenderedView();
+    ShowComponentAtCursor();
   });
   connect(tabs_, &QTabWidget::tabCloseRequested, this, [this](int index) { ClosePage(index); });
   BuildMenus();
@@ -81,6 +106,122 @@ void EditorWindow::BuildMenus() {
   edit->addAction(tr("&Copy"), QKeySequence::Copy, this, forward(&QPlainTextEdit::copy));
   edit->addAction(tr("&Paste"), QKeySequence::Paste, this, forward(&QPlainTextEdit::paste));
   edit->addAction(tr("Select &All"), QKeySequence::SelectAll, this, forward(&QPlainTextEdit::selectAll));
+  edit->addSeparator();
+  QAction* component = edit->addAction(tr("Edit &Component..."), QKeySequence(Qt::CTRL | Qt::Key_E), this,
+                                       [this] { EditComponent(); });
+  component->setObjectName(QStringLiteral("EditComponent"));
+
+  QMenu* view = menuBar()->addMenu(tr("&View"));
+  view->setObjectName(QStringLiteral("MenuView"));
+  QAction* rendered = view->addAction(tr("&Rendered Page"));
+  rendered->setObjectName(QStringLiteral("ShowRendered"));
+  rendered->setShortcut(QKeySequence(Qt::Key_F5));
+  rendered->setCheckable(true);
+  connect(rendered, &QAction::toggled, this, &EditorWindow::ShowRenderedView);
+
+  AddRegisteredMenus();
+}
+
+void EditorWindow::AddRegisteredMenus() {
+  RegisteredMenus registered = ReadRegisteredMenus();
+  auto find_menu = [this](const std::string& caption) -> QMenu* {
+    for (QAction* action : menuBar()->actions())
+      if (action->menu() && MenuMatchKey(FromQString(action->text())) == MenuMatchKey(caption))
+        return action->menu();
+    return nullptr;
+  };
+  auto add_menu = [this, &find_menu](const std::string& caption, const std::string& before) {
+    auto* menu = new QMenu(ToQString(caption), menuBar());
+    menu->setObjectName(QStringLiteral("Registered") + ToQString(MenuMatchKey(caption)));
+    QMenu* next = before.empty() ? nullptr : find_menu(before);
+    if (next) menuBar()->insertMenu(next->menuAction(), menu);
+    else menuBar()->addMenu(menu);
+    return menu;
+  };
+  for (const RegisteredMenu& menu : registered.menus)
+    if (!find_menu(menu.caption)) add_menu(menu.caption, menu.before);
+  for (const RegisteredCommand& command : registered.commands) {
+    QMenu* menu = find_menu(command.menu);
+    if (!menu) menu = add_menu(command.menu, "");
+    QAction* action = menu->addAction(ToQString(command.caption));
+    action->setObjectName(ToQString(command.name));
+    action->setStatusTip(ToQString(command.tip));
+    const std::string program = command.program;
+    connect(action, &QAction::triggered, this, [this, program] { StartProgram(program); });
+  }
+}
+
+void EditorWindow::StartProgram(const std::string& program) {
+  // The program file is the one argument vector entry: no shell sees it.
+  if (!QProcess::startDetached(ToQString(program), {}))
+    Prompts().Message({"Error", "Cannot start " + program + ".", PromptButtons::kOk, PromptIcon::kError, this});
+}
+
+void EditorWindow::ShowRenderedView(bool shown) {
+  rendered_->setVisible(shown);
+  UpdateRenderedView();
+}
+
+void EditorWindow::UpdateRenderedView() {
+  if (!rendered_->isVisible()) return;
+  int top = session_.TopIndex();
+  if (top < 0) {
+    rendered_->clear();
+    return;
+  }
+  const Page& page = session_.PageAt(static_cast<std::size_t>(top));
+  // Relative pictures are found beside the page.
+  if (!page.path.empty())
+    rendered_->setSearchPaths({ToQString(page.path.substr(0, page.path.find_last_of('/') + 1))});
+  int scroll = rendered_->verticalScrollBar() ? rendered_->verticalScrollBar()->value() : 0;
+  rendered_->setHtml(ToQString(PreviewPage(page.buffer->Text())));
+  if (rendered_->verticalScrollBar()) rendered_->verticalScrollBar()->setValue(scroll);
+}
+
+void EditorWindow::ShowComponentAtCursor() {
+  int top = session_.TopIndex();
+  status_component_->clear();
+  if (top < 0) return;
+  PageBuffer& buffer = session_.BufferAt(static_cast<std::size_t>(top));
+  const std::string text = buffer.Text();
+  std::vector<ComponentSpan> spans = FindComponents(text);
+  const ComponentSpan* span = ComponentAt(spans, buffer.Cursor());
+  if (!span) return;
+  const ComponentType* type = components_.Find(span->name);
+  QString name = ToQString(span->name);
+  if (type) name += QStringLiteral(" (%1)").arg(ToQString(type->caption));
+  status_component_->setText(tr("Component %1 - double-click to edit").arg(name));
+}
+
+void EditorWindow::EditComponent(int position, bool quiet) {
+  int top = session_.TopIndex();
+  if (top < 0) return;
+  PageBuffer& buffer = session_.BufferAt(static_cast<std::size_t>(top));
+  const std::string text = buffer.Text();
+  std::vector<ComponentSpan> spans = FindComponents(text);
+  const ComponentSpan* span =
+      ComponentAt(spans, position < 0 ? buffer.Cursor() : static_cast<std::size_t>(position));
+  if (!span) {
+    if (!quiet)
+      Prompts().Message({kCaption, "There is no component at the insertion point.", PromptButtons::kOk,
+                         PromptIcon::kInformation, this});
+    return;
+  }
+  ComponentEdit edit = components_.Edit(text, *span);
+  if (edit.outcome == ComponentEdit::Outcome::kFailed) {
+    Prompts().Message({"Error", edit.error, PromptButtons::kOk, PromptIcon::kError, this});
+    return;
+  }
+  if (edit.outcome == ComponentEdit::Outcome::kChanged) {
+    // The component library may have run its own dialogs: the page is read
+    // again so nothing typed meanwhile is lost.
+    if (buffer.Text() != text) {
+      Prompts().Message({"Error", "The page changed while its component was edited; nothing was written.",
+                         PromptButtons::kOk, PromptIcon::kError, this});
+      return;
+    }
+    buffer.Replace(span->begin, span->end, edit.markup);
+  }
 }
 
 SourceView* EditorWindow::ViewAt(int index) const {
@@ -93,6 +234,11 @@ void EditorWindow::PageAdded(std::size_t index) {
   SourceView* view = buffer.view();
   tabs_->insertTab(static_cast<int>(index), view, QString());
   connect(view->document(), &QTextDocument::modificationChanged, this, &EditorWindow::UpdateTitles);
+  connect(view->document(), &QTextDocument::contentsChanged, render_timer_, qOverload<>(&QTimer::start));
+  connect(view, &QPlainTextEdit::cursorPositionChanged, this, &EditorWindow::ShowComponentAtCursor);
+  connect(view, &SourceView::DoubleClickedAt, this, [this, &buffer](int position) {
+    EditComponent(static_cast<int>(buffer.FromView(position)), true);
+  });
   UpdateTitles();
 }
 

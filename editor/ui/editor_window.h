@@ -7,10 +7,13 @@
 
 #include <QMainWindow>
 
+#include "editor/component_host.h"
 #include "editor/editor_session.h"
 
 class QTabWidget;
 class QLabel;
+class QTextBrowser;
+class QTimer;
 
 namespace quillcart::editor {
 
@@ -19,7 +22,8 @@ class SourceView;
 class EditorWindow final : public QMainWindow, public SessionObserver {
   Q_OBJECT
  public:
-  explicit EditorWindow(QWidget* parent = nullptr);
+  // Loads the components described in `components` (see component_host.h).
+  explicit EditorWindow(std::vector<ComponentType> components, QWidget* parent = nullptr);
   ~EditorWindow() override;
 
   EditorSession& session() { return session_; }
@@ -34,6 +38,10 @@ class EditorWindow final : public QMainWindow, public SessionObserver {
   // False when the user kept the page open.
   bool ClosePage(int index);
   void PreviewInBrowser();
+  // Edits the component at a position of the page at the top (the insertion
+  // point when none is given). `quiet`: no message when there is none there.
+  void EditComponent(int position = -1, bool quiet = false);
+  void ShowRenderedView(bool shown);
 
   // SessionObserver.
   void PageAdded(std::size_t index) override;
@@ -46,13 +54,21 @@ class EditorWindow final : public QMainWindow, public SessionObserver {
 
  private:
   void BuildMenus();
+  void AddRegisteredMenus();
+  void StartProgram(const std::string& program);
+  void UpdateRenderedView();
+  void ShowComponentAtCursor();
   void UpdateTitles();
   // Asks about unsaved changes of a page: true when it may go.
   bool MayDiscard(int index);
 
   EditorSession session_;
+  ComponentHost components_;
   QTabWidget* tabs_;
+  QTextBrowser* rendered_;
+  QTimer* render_timer_;
   QLabel* status_url_;
+  QLabel* status_component_;
 };
 
 }  // namespace quillcart::editor

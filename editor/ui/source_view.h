@@ -66,10 +66,11 @@ class SourceViewBuffer final : public PageBuffer {
 
   SourceView* view() const { return view_; }
 
- private:
   // The view's positions and the page's.
   int ToView(std::size_t position) const;
   std::size_t FromView(int position) const;
+
+ private:
   QString ForView(const std::string& text) const;
 
   SourceView* view_;
