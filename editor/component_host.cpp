@@ -12,23 +12,12 @@
 
 #include "editor/editor_session.h"
 #include "services/shell.h"
+#include "services/text_ops.h"
 
 namespace quillcart::editor {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Trim(const std::string& text) {
-  std::size_t b = text.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return "";
-  std::size_t e = text.find_last_not_of(" \t\r\n");
-  return text.substr(b, e - b + 1);
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // The host callback table. Handles are the host's own objects: the output is
 // a std::string, the attributes an AttributeDictionary.
@@ -85,27 +74,38 @@ std::vector<ComponentType> ReadComponentDescription(const std::string& text, con
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
-    line = Trim(line);
+    line = TrimBlanks(line);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line.front() == '[' && line.back() == ']') {
-      section = Lower(Trim(line.substr(1, line.size() - 2)));
+      section = TrimBlanks(line.substr(1, line.size() - 2));
+      std::string kind = FoldCase(section);
+      // A section of its own per component: its callbacks are named after
+      // it until a "callbacks" line says otherwise.
+      if (!section.empty() && kind != "library" && kind != "components" && kind != "info")
+        types.push_back({section, section, section, ""});
       continue;
     }
     std::size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
-    std::string key = Trim(line.substr(0, eq));
-    std::string value = Trim(line.substr(eq + 1));
-    if (section == "library" && Lower(key) == "file" && !value.empty()) {
+    std::string key = TrimBlanks(line.substr(0, eq));
+    std::string value = TrimBlanks(line.substr(eq + 1));
+    std::string kind = FoldCase(section);
+    std::string key_kind = FoldCase(key);
+    if (((kind == "library" && key_kind == "file") || (kind == "info" && key_kind == "library")) &&
+        !value.empty()) {
       library = value[0] == '/' ? value : folder + value;
-    } else if (section == "components" && !key.empty()) {
+    } else if (kind == "components" && !key.empty()) {
       ComponentType type;
       type.name = key;
       std::size_t comma = value.find(',');
-      type.prefix = Trim(value.substr(0, comma));
-      type.caption = comma == std::string::npos ? key : Trim(value.substr(comma + 1));
+      type.prefix = TrimBlanks(value.substr(0, comma));
+      type.caption = comma == std::string::npos ? key : TrimBlanks(value.substr(comma + 1));
       if (type.prefix.empty()) type.prefix = key;
       if (type.caption.empty()) type.caption = key;
       types.push_back(type);
+    } else if (!types.empty() && types.back().name == section && !value.empty()) {
+      if (key_kind == "callbacks") types.back().prefix = value;
+      else if (key_kind == "title") types.back().caption = value;
     }
   }
   for (ComponentType& type : types) type.library = library;
@@ -120,7 +120,7 @@ std::vector<ComponentType> ScanComponentFolder(const std::string& folder) {
   auto collect = [&files](const fs::path& dir) {
     std::error_code inner;
     for (const auto& entry : fs::directory_iterator(dir, inner))
-      if (entry.is_regular_file(inner) && Lower(entry.path().extension().string()) == ".inf")
+      if (entry.is_regular_file(inner) && FoldCase(entry.path().extension().string()) == ".inf")
         files.push_back(entry.path());
   };
   if (!fs::is_directory(folder, ec)) return {};
@@ -143,10 +143,12 @@ std::string ComponentFolder() {
     std::string folder = env;
     return folder.back() == '/' ? folder : folder + "/";
   }
-  std::string beside = ProgramFolder() + "components/";
+  const std::string program = ProgramFolder();
   std::error_code ec;
-  if (fs::is_directory(beside, ec)) return beside;
-  return ProgramFolder() + "../lib/quillcart-editor/components/";
+  if (fs::is_directory(program + "components/", ec)) return program + "components/";
+  for (const auto& entry : fs::directory_iterator(program, ec))
+    if (entry.is_regular_file(ec) && FoldCase(entry.path().extension().string()) == ".inf") return program;
+  return program + "../lib/quillcart-editor/components/";
 }
 
 ComponentHost::ComponentHost(std::vector<ComponentType> types) : types_(std::move(types)) {}
@@ -157,7 +159,7 @@ ComponentHost::~ComponentHost() = default;
 
 const ComponentType* ComponentHost::Find(const std::string& name) const {
   for (const ComponentType& type : types_)
-    if (Lower(type.name) == Lower(name)) return &type;
+    if (FoldCase(type.name) == FoldCase(name)) return &type;
   return nullptr;
 }
 

@@ -5,10 +5,19 @@
 // library's callbacks.
 //
 // Component folder: $QUILLCART_EDITOR_COMPONENTS when set, else the folder
-// "components" beside the editor program, else
-// "../lib/quillcart-editor/components" from it. Each component package lies
+// "components" beside the editor program, else the program's own folder when
+// it holds a description file, else "../lib/quillcart-editor/components"
+// from it. Each component package lies
 // in a folder of its own there (or in the component folder itself) with a
-// description file "*.inf" in INI form:
+// description file "*.inf" in INI form, either one section per component:
+//
+//   [info]
+//   library=libzovfp.so           ; relative to the description file's folder
+//   [zovpur]                      ; the page component name
+//   title=Purchase Button
+//   callbacks=zovpur              ; the prefix of its callbacks
+//
+// or the short form:
 //
 //   [Library]
 //   File=libzovfp.so              ; relative to the description file's folder

@@ -1,17 +1,11 @@
 #include "editor/component_markup.h"
 
-#include <cctype>
+#include "services/text_ops.h"
 
 namespace quillcart::editor {
 namespace {
 
-bool SameText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
+bool SameText(const std::string& a, const std::string& b) { return FoldCase(a) == FoldCase(b); }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 

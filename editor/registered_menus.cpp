@@ -3,15 +3,10 @@
 #include <cctype>
 
 #include "services/store.h"
+#include "services/text_ops.h"
 
 namespace quillcart::editor {
 namespace {
-
-std::string Trim(const std::string& text) {
-  std::size_t b = text.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return "";
-  return text.substr(b, text.find_last_not_of(" \t\r\n") - b + 1);
-}
 
 // A menu value's data may repeat its name: "menuZovMain=2,,1,...".
 std::string WithoutNamePrefix(const std::string& data) {
@@ -38,21 +33,21 @@ std::vector<std::string> SplitRegisteredFields(const std::string& data) {
       quoted = !quoted;
       was_quoted = true;
     } else if (c == ',' && !quoted) {
-      fields.push_back(was_quoted ? field : Trim(field));
+      fields.push_back(was_quoted ? field : TrimBlanks(field));
       field.clear();
       was_quoted = false;
     } else if (quoted || !was_quoted) {
       field += c;
     }
   }
-  fields.push_back(was_quoted ? field : Trim(field));
+  fields.push_back(was_quoted ? field : TrimBlanks(field));
   return fields;
 }
 
 bool ParseRegisteredMenu(const std::string& name, const std::string& data, RegisteredMenu& menu) {
   std::vector<std::string> fields = SplitRegisteredFields(WithoutNamePrefix(data));
-  if (fields.size() < 4 || Trim(fields[3]).empty()) return false;
-  menu = {name, Trim(fields[3]), fields.size() > 4 ? Trim(fields[4]) : ""};
+  if (fields.size() < 4 || TrimBlanks(fields[3]).empty()) return false;
+  menu = {name, TrimBlanks(fields[3]), fields.size() > 4 ? TrimBlanks(fields[4]) : ""};
   return true;
 }
 
@@ -79,8 +74,8 @@ RegisteredMenus ReadRegisteredMenus() {
 std::string MenuMatchKey(const std::string& caption) {
   std::string key;
   for (char c : caption)
-    if (c != '&') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return key;
+    if (c != '&') key += c;
+  return FoldCase(key);
 }
 
 }  // namespace quillcart::editor

@@ -38,6 +38,30 @@ TEST(ComponentDescriptionTest, ReadsTheLibraryAndEachComponent) {
             "/abs/lib.so");
 }
 
+TEST(ComponentDescriptionTest, ReadsTheSectionPerComponentForm) {
+  const std::string text =
+      "; The store components\r\n"
+      "[info]\r\n"
+      "name=Quillcart store components\r\n"
+      "library=libzovfp.so\r\n"
+      "\r\n"
+      "[zovpur]\r\n"
+      "title=Purchase Button\r\n"
+      "callbacks=zovpur\r\n"
+      "[zovshipcontrol]\r\n"
+      "title=Shipping Control\r\n"
+      "callbacks=zovshipdata\r\n"
+      "[zovplain]\r\n";
+  std::vector<ComponentType> types = ReadComponentDescription(text, "/b/");
+  ASSERT_EQ(types.size(), 3u);
+  EXPECT_EQ(types[0].name, "zovpur");
+  EXPECT_EQ(types[0].caption, "Purchase Button");
+  EXPECT_EQ(types[0].library, "/b/libzovfp.so");
+  EXPECT_EQ(types[1].name, "zovshipcontrol");
+  EXPECT_EQ(types[1].prefix, "zovshipdata");
+  EXPECT_EQ(types[2].prefix, "zovplain") << "without a callbacks line, the section's name";
+}
+
 TEST(ComponentDescriptionTest, TheFolderIsScannedOneLevelDeep) {
   testing::TempStore folder;
   namespace fs = std::filesystem;
