@@ -8,7 +8,7 @@ pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libcpp-httplib-dev
   clang libclang-rt-14-dev
   xdg-utils python3
-  dbus-daemon dbus-bin
+  dbus dbus-daemon dbus-bin
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -243,6 +243,22 @@ long WriteRegistryText(std::uint32_t root, const std::string& key_path, const st
   return StatusOf(rc);
 }
 
+std::vector<StoreValue> ReadRegistryKeyValues(std::uint32_t root, const std::string& key_path) {
+  std::vector<StoreValue> values;
+  if (!IsValidKeyPath(key_path)) return values;
+  Connection conn;
+  if (!conn.ok()) return values;
+  Statement st(conn.db(),
+               "SELECT name, data FROM reg_values WHERE root=?1 AND path_fold=?2 ORDER BY name_fold");
+  if (!st.ok()) return values;
+  st.Bind(1, NormalRoot(root)).Bind(2, FoldCase(key_path));
+  while (st.Step() == SQLITE_ROW) {
+    std::string data = st.Column(1);
+    values.push_back({st.Column(0), data.substr(0, data.find('\0'))});
+  }
+  return values;
+}
+
 bool RegistryKeyExists(std::uint32_t root, const std::string& key_path) {
   if (!IsValidKeyPath(key_path)) return false;
   Connection conn;

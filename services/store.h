@@ -80,6 +80,15 @@ long WriteRegistryTexts(std::uint32_t root, const std::string& key_path,
 std::vector<std::string> ReadRegistryTexts(std::uint32_t root, const std::string& key_path,
                                            const std::vector<std::string>& names);
 
+// Every value under one key, in the order of their names (letter case
+// ignored), each with the spelling it was written with. A missing key or any
+// failure gives no values.
+std::vector<StoreValue> ReadRegistryKeyValues(std::uint32_t root, const std::string& key_path);
+
+// Key paths of the page editor's menus and commands under the user root.
+inline constexpr const char* kEditorMenusKeyPath = "Software\\Microsoft\\FrontPage\\Editor\\Init Menus";
+inline constexpr const char* kEditorCommandsKeyPath = "Software\\Microsoft\\FrontPage\\Editor\\Init Commands";
+
 // True when the key exists under the root (it was created by a write).
 bool RegistryKeyExists(std::uint32_t root, const std::string& key_path);
 

@@ -10,14 +10,14 @@ namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::string Trim(const std::string& text) {
+}  // namespace
+
+std::string TrimBlanks(const std::string& text) {
   std::size_t b = 0, e = text.size();
   while (b < e && IsSpace(text[b])) ++b;
   while (e > b && IsSpace(text[e - 1])) --e;
   return text.substr(b, e - b);
 }
-
-}  // namespace
 
 int TextToInt(const std::string& text) {
   // Leading blanks, a sign, and decimal digits or a "$"/"0x" hexadecimal
@@ -46,7 +46,7 @@ int TextToInt(const std::string& text) {
 }
 
 double TextToFloat(const std::string& text) {
-  std::string t = Trim(text);
+  std::string t = TrimBlanks(text);
   if (t.empty()) return 0;
   // from_chars takes no "+" of its own.
   std::size_t b = t[0] == '+' ? 1 : 0;

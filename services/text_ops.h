@@ -25,6 +25,9 @@ char RejectQuotes(char key);
 // The currency sign of captions and list entries.
 std::string CurrencySign();
 
+// The text without blanks (space, tab, CR, LF) at either end.
+std::string TrimBlanks(const std::string& text);
+
 // Case folding of Windows-1252 bytes (ASCII and the accented letters).
 char FoldCase(char c);
 std::string FoldCase(const std::string& text);

@@ -181,6 +181,21 @@ TEST_F(RegistryTextTest, DeleteRemovesTheKeyAndEverythingBelowOnly) {
   EXPECT_EQ(DeleteRegistryKey(kMachineRoot, "A\\B"), kStatusNotFound);
 }
 
+TEST_F(RegistryTextTest, KeyValuesListOneKeyOfOneRootByName) {
+  ASSERT_EQ(WriteRegistryText(kUserRoot, "Menus", "menuB", "2"), kStatusOk);
+  ASSERT_EQ(WriteRegistryText(kUserRoot, "Menus", "menua", std::string("1\0x", 3)), kStatusOk);
+  ASSERT_EQ(WriteRegistryText(kUserRoot, "Menus\\Sub", "menuC", "3"), kStatusOk);
+  ASSERT_EQ(WriteRegistryText(kMachineRoot, "Menus", "menuD", "4"), kStatusOk);
+  std::vector<StoreValue> values = ReadRegistryKeyValues(kUserRoot, "MENUS");
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_EQ(values[0].name, "menua");
+  EXPECT_EQ(values[0].text, "1");
+  EXPECT_EQ(values[1].name, "menuB");
+  EXPECT_EQ(values[1].text, "2");
+  EXPECT_TRUE(ReadRegistryKeyValues(kUserRoot, "Missing").empty());
+  EXPECT_TRUE(ReadRegistryKeyValues(kUserRoot, "Bad\\\\Path").empty());
+}
+
 class AccountValueTest : public StoreTest {};
 
 TEST_F(AccountValueTest, SwitchingTheAccountSwitchesTheSubKeyAndKeepsTheOld) {

@@ -1,0 +1,174 @@
+#include "editor/editor_session.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "services/text_codec.h"
+
+namespace quillcart::editor {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFileUrlPrefix = "file://";
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+fs::path FsPath(const std::string& path) {
+  const std::string utf8 = Cp1252ToUtf8(path);
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string FromFsPath(const fs::path& path) {
+  const std::u8string utf8 = path.u8string();
+  return Utf8ToCp1252(std::string(utf8.begin(), utf8.end()));
+}
+
+}  // namespace
+
+std::string FileUrl(const std::string& path) {
+  return kFileUrlPrefix + PathOfUrlOrPath(path);
+}
+
+std::string PathOfUrlOrPath(const std::string& url_or_path) {
+  if (StartsWith(url_or_path, kUnsavedUrlPrefix) || url_or_path.empty()) return "";
+  std::string path = url_or_path;
+  if (StartsWith(path, kFileUrlPrefix)) path.erase(0, std::strlen(kFileUrlPrefix));
+  std::error_code ec;
+  fs::path absolute = fs::absolute(FsPath(path), ec);
+  if (ec) return path;
+  return FromFsPath(absolute.lexically_normal());
+}
+
+bool ReadFileBytes(const std::string& path, std::string& content) {
+  std::error_code ec;
+  if (fs::is_directory(FsPath(path), ec)) return false;
+  std::ifstream in(FsPath(path), std::ios::binary);
+  if (!in) return false;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return false;
+  content = std::move(bytes);
+  return true;
+}
+
+EditorStatus WriteFileBytes(const std::string& path, const std::string& content) {
+  std::FILE* file = std::fopen(FsPath(path).c_str(), "wb");
+  if (!file) return EditorStatus::Fail("Cannot write " + path + ": " + std::strerror(errno));
+  bool whole = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+  int saved_errno = errno;
+  if (std::fclose(file) != 0 && whole) {
+    whole = false;
+    saved_errno = errno;
+  }
+  if (!whole) return EditorStatus::Fail("Cannot write " + path + ": " + std::strerror(saved_errno));
+  return {};
+}
+
+EditorSession::EditorSession(BufferFactory factory) : factory_(std::move(factory)) {
+  if (!factory_) factory_ = [] { return std::make_unique<TextPageBuffer>(); };
+}
+
+std::size_t EditorSession::AddPage(std::string url, std::string path, std::string content) {
+  Page page;
+  page.url = std::move(url);
+  page.path = std::move(path);
+  page.buffer = factory_();
+  page.buffer->Load(content);
+  page.saved = std::move(content);
+  pages_.push_back(std::move(page));
+  std::size_t index = pages_.size() - 1;
+  if (observer_) observer_->PageAdded(index);
+  SetTop(index);
+  return index;
+}
+
+std::size_t EditorSession::NewPage() {
+  ++new_pages_;
+  std::string url = std::string(kUnsavedUrlPrefix) + "///new_page_" + std::to_string(new_pages_) + ".htm";
+  return AddPage(url, "", "");
+}
+
+EditorStatus EditorSession::Open(const std::string& url_or_path) {
+  if (int found = FindPage(url_or_path); found >= 0) {
+    SetTop(static_cast<std::size_t>(found));
+    return {};
+  }
+  std::string path = PathOfUrlOrPath(url_or_path);
+  if (path.empty()) return EditorStatus::Fail("There is no open page " + url_or_path + ".");
+  std::string content;
+  if (!ReadFileBytes(path, content)) return EditorStatus::Fail("Cannot open " + path + ".");
+  AddPage(FileUrl(path), path, std::move(content));
+  return {};
+}
+
+EditorStatus EditorSession::InsertHtml(const std::string& html) {
+  if (top_ < 0) return EditorStatus::Fail("No page is open in the editor.");
+  pages_[top_].buffer->InsertAtCursor(html);
+  return {};
+}
+
+std::string EditorSession::TopPageUrl() const { return top_ < 0 ? std::string() : pages_[top_].url; }
+
+int EditorSession::FindPage(const std::string& url_or_path) const {
+  for (std::size_t i = 0; i < pages_.size(); ++i)
+    if (pages_[i].url == url_or_path) return static_cast<int>(i);
+  std::string path = PathOfUrlOrPath(url_or_path);
+  if (path.empty()) return -1;
+  for (std::size_t i = 0; i < pages_.size(); ++i)
+    if (pages_[i].path == path) return static_cast<int>(i);
+  return -1;
+}
+
+EditorStatus EditorSession::QueryUnsaved(const std::string& url, bool& unsaved) const {
+  int index = FindPage(url);
+  if (index < 0) return EditorStatus::Fail("There is no open page " + url + ".");
+  unsaved = pages_[index].buffer->Modified();
+  return {};
+}
+
+EditorStatus EditorSession::CopySavedToFile(const std::string& url, const std::string& path) const {
+  int index = FindPage(url);
+  if (index < 0) return EditorStatus::Fail("There is no open page " + url + ".");
+  if (pages_[index].path.empty()) return EditorStatus::Fail("The page " + url + " has never been saved.");
+  return WriteFileBytes(path, pages_[index].saved);
+}
+
+EditorStatus EditorSession::Save(std::size_t index, const std::string& path) {
+  Page& page = pages_.at(index);
+  std::string target = path.empty() ? page.path : PathOfUrlOrPath(path);
+  if (target.empty()) return EditorStatus::Fail("The page has no file yet.");
+  std::string text = page.buffer->Text();
+  if (EditorStatus status = WriteFileBytes(target, text); !status.ok) return status;
+  page.saved = std::move(text);
+  page.buffer->SetModified(false);
+  if (target != page.path) {
+    page.path = target;
+    page.url = FileUrl(target);
+    if (observer_) observer_->PageRenamed(index);
+  }
+  return {};
+}
+
+void EditorSession::Close(std::size_t index) {
+  if (index >= pages_.size()) return;
+  int top = top_;
+  if (top > static_cast<int>(index) || top >= static_cast<int>(pages_.size()) - 1) --top;
+  pages_.erase(pages_.begin() + static_cast<std::ptrdiff_t>(index));
+  // No page is at the top while the window drops the closed one.
+  top_ = -1;
+  if (observer_) observer_->PageClosed(index);
+  if (!pages_.empty()) SetTop(static_cast<std::size_t>(std::max(top, 0)));
+}
+
+void EditorSession::SetTop(std::size_t index) {
+  if (index >= pages_.size() || top_ == static_cast<int>(index)) return;
+  top_ = static_cast<int>(index);
+  if (observer_) observer_->TopChanged(index);
+}
+
+}  // namespace quillcart::editor

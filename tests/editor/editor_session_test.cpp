@@ -1,0 +1,168 @@
+#include "editor/editor_session.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "tests/support/temp_store.h"
+
+namespace quillcart::editor {
+namespace {
+
+// A session with a folder of its own for the pages.
+class EditorSessionTest : public ::testing::Test {
+ protected:
+  std::string File(const std::string& name) const { return folder_.folder() + "/" + name; }
+  std::string Write(const std::string& name, const std::string& content) {
+    EXPECT_TRUE(WriteFileBytes(File(name), content).ok);
+    return File(name);
+  }
+  static std::string Read(const std::string& path) {
+    std::string content;
+    EXPECT_TRUE(ReadFileBytes(path, content)) << path;
+    return content;
+  }
+
+  testing::TempStore folder_;
+  EditorSession session_;
+};
+
+TEST_F(EditorSessionTest, NewPagesAreUnsavedAndGoToTheTop) {
+  EXPECT_EQ(session_.TopPageUrl(), "");
+  session_.NewPage();
+  session_.NewPage();
+  ASSERT_EQ(session_.PageCount(), 2u);
+  EXPECT_EQ(session_.TopIndex(), 1);
+  EXPECT_EQ(session_.TopPageUrl().rfind("unsaved:", 0), 0u);
+  EXPECT_NE(session_.PageAt(0).url, session_.PageAt(1).url) << "each new page has its own URL";
+}
+
+TEST_F(EditorSessionTest, InsertGoesToTheCursorOfTheTopPageOnly) {
+  std::string path = Write("shop.htm", "<body>\r\n</body>\r\n");
+  ASSERT_TRUE(session_.Open(path).ok);
+  session_.NewPage();
+  session_.SetTop(0);
+  session_.BufferAt(0).SetCursor(8);
+  ASSERT_TRUE(session_.InsertHtml("<!--webbot bot=\"zovpur\" -->\r\n<form></form>").ok);
+  ASSERT_TRUE(session_.InsertHtml("<p>").ok);
+  EXPECT_EQ(session_.BufferAt(0).Text(), "<body>\r\n<!--webbot bot=\"zovpur\" -->\r\n<form></form><p></body>\r\n")
+      << "the bytes go in as given, CR LF included";
+  EXPECT_EQ(session_.BufferAt(1).Text(), "");
+  EXPECT_TRUE(session_.BufferAt(0).Modified());
+}
+
+TEST_F(EditorSessionTest, InsertWithoutAPageFails) {
+  EditorStatus status = session_.InsertHtml("<p>");
+  EXPECT_FALSE(status.ok);
+  EXPECT_FALSE(status.error.empty());
+}
+
+TEST_F(EditorSessionTest, OpeningByPathOrUrlFindsTheSamePage) {
+  std::string path = Write("a.htm", "A");
+  ASSERT_TRUE(session_.Open(path).ok);
+  EXPECT_EQ(session_.TopPageUrl(), "file://" + path);
+  session_.NewPage();
+  ASSERT_TRUE(session_.Open("file://" + path).ok);
+  ASSERT_TRUE(session_.Open(folder_.folder() + "/./a.htm").ok);
+  EXPECT_EQ(session_.PageCount(), 2u) << "an open page is brought up, not read again";
+  EXPECT_EQ(session_.TopIndex(), 0);
+  std::string unsaved = session_.PageAt(1).url;
+  ASSERT_TRUE(session_.Open(unsaved).ok);
+  EXPECT_EQ(session_.TopIndex(), 1);
+}
+
+TEST_F(EditorSessionTest, OpeningWhatCannotBeReadFails) {
+  for (const std::string& what : {File("missing.htm"), folder_.folder(), std::string("unsaved:///nope.htm")}) {
+    EditorStatus status = session_.Open(what);
+    EXPECT_FALSE(status.ok) << what;
+    EXPECT_FALSE(status.error.empty()) << what;
+  }
+  EXPECT_EQ(session_.PageCount(), 0u);
+}
+
+TEST_F(EditorSessionTest, UnsavedChangesFollowEditsAndSaves) {
+  std::string path = Write("a.htm", "A");
+  ASSERT_TRUE(session_.Open(path).ok);
+  bool unsaved = true;
+  ASSERT_TRUE(session_.QueryUnsaved("file://" + path, unsaved).ok);
+  EXPECT_FALSE(unsaved);
+  ASSERT_TRUE(session_.InsertHtml("B").ok);
+  ASSERT_TRUE(session_.QueryUnsaved(path, unsaved).ok);
+  EXPECT_TRUE(unsaved);
+  ASSERT_TRUE(session_.Save(0).ok);
+  ASSERT_TRUE(session_.QueryUnsaved(path, unsaved).ok);
+  EXPECT_FALSE(unsaved);
+  EXPECT_EQ(Read(path), "BA");
+  EXPECT_FALSE(session_.QueryUnsaved("file:///elsewhere.htm", unsaved).ok);
+}
+
+TEST_F(EditorSessionTest, CopyingGivesTheSavedContentNotTheEdits) {
+  std::string path = Write("a.htm", "saved\r\n");
+  ASSERT_TRUE(session_.Open(path).ok);
+  ASSERT_TRUE(session_.InsertHtml("not yet saved").ok);
+  std::string copy = File("copy.htm");
+  ASSERT_TRUE(session_.CopySavedToFile(session_.TopPageUrl(), copy).ok);
+  EXPECT_EQ(Read(copy), "saved\r\n");
+}
+
+TEST_F(EditorSessionTest, CopyingRefusesUnknownNeverSavedAndUnwritable) {
+  std::string path = Write("a.htm", "A");
+  ASSERT_TRUE(session_.Open(path).ok);
+  session_.NewPage();
+  struct Case {
+    const char* name;
+    std::string url;
+    std::string target;
+  } cases[] = {
+      {"unknown page", "file:///nowhere.htm", File("x.htm")},
+      {"never saved", session_.PageAt(1).url, File("y.htm")},
+      {"missing folder", "file://" + path, File("no/such/folder/z.htm")},
+      {"a folder", "file://" + path, folder_.folder()},
+  };
+  for (const Case& c : cases) {
+    EditorStatus status = session_.CopySavedToFile(c.url, c.target);
+    EXPECT_FALSE(status.ok) << c.name;
+    EXPECT_FALSE(status.error.empty()) << c.name;
+  }
+}
+
+TEST_F(EditorSessionTest, SaveAsGivesANeverSavedPageItsFileUrl) {
+  session_.NewPage();
+  ASSERT_TRUE(session_.InsertHtml("<p>hi</p>").ok);
+  EXPECT_FALSE(session_.Save(0).ok) << "no file yet";
+  EXPECT_TRUE(session_.BufferAt(0).Modified());
+  std::string path = File("new.htm");
+  ASSERT_TRUE(session_.Save(0, path).ok);
+  EXPECT_EQ(session_.TopPageUrl(), "file://" + path);
+  EXPECT_EQ(Read(path), "<p>hi</p>");
+  EXPECT_FALSE(session_.BufferAt(0).Modified());
+}
+
+TEST_F(EditorSessionTest, AFailedSaveKeepsThePageModified) {
+  std::string path = Write("a.htm", "A");
+  ASSERT_TRUE(session_.Open(path).ok);
+  ASSERT_TRUE(session_.InsertHtml("B").ok);
+  EXPECT_FALSE(session_.Save(0, File("no/folder/a.htm")).ok);
+  EXPECT_TRUE(session_.BufferAt(0).Modified());
+  EXPECT_EQ(session_.TopPageUrl(), "file://" + path);
+}
+
+TEST_F(EditorSessionTest, ClosingBringsUpTheNeighbour) {
+  session_.NewPage();
+  session_.NewPage();
+  session_.NewPage();
+  std::string first = session_.PageAt(0).url;
+  std::string last = session_.PageAt(2).url;
+  session_.SetTop(1);
+  session_.Close(1);
+  EXPECT_EQ(session_.TopPageUrl(), last);
+  session_.Close(1);
+  EXPECT_EQ(session_.TopPageUrl(), first);
+  session_.Close(0);
+  EXPECT_EQ(session_.TopIndex(), -1);
+  EXPECT_EQ(session_.TopPageUrl(), "");
+}
+
+}  // namespace
+}  // namespace quillcart::editor
