@@ -10,19 +10,6 @@
 #include "tools/sandbox/http_server.h"
 #include "tools/sandbox/sandbox_core.h"
 
-namespace {
-
-quillcart::sandbox::Sandbox& Shop() {
-  static quillcart::sandbox::Sandbox sandbox = [] {
-    quillcart::sandbox::Accounts accounts;
-    accounts.Add("1234", {"pw", "Key"});
-    return quillcart::sandbox::Sandbox(std::move(accounts), quillcart::sandbox::State());
-  }();
-  return sandbox;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   namespace sb = quillcart::sandbox;
@@ -34,11 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (status != 0 && message.empty()) std::abort();
   if (status == 0 && length > sb::HttpLimits().max_body) std::abort();
 
+  // A fresh shop for each input, so that one input's orders do not slow the next.
+  sb::Accounts accounts;
+  accounts.Add("1234", {"pw", "Key"});
+  sb::Sandbox shop(std::move(accounts), sb::State());
   sb::Fields form = sb::ParseForm(text);
   form.emplace_back("merchant", "1234");
-  if (Shop().Order(form, text.substr(0, 80)).body.empty()) std::abort();
+  if (shop.Order(form, text.substr(0, 80)).body.empty()) std::abort();
+  if (shop.Order(form, text.substr(0, 80)).body.empty()) std::abort();
   form.emplace_back("password", "pw");
-  Shop().Admin(form);
-  Shop().Retrieve(form);
+  shop.Admin(form);
+  shop.Retrieve(form);
   return 0;
 }

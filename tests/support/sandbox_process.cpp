@@ -53,10 +53,9 @@ SandboxProcess::~SandboxProcess() { Stop(); }
 
 std::string SandboxProcess::Route() const { return ":80:127.0.0.1:" + std::to_string(port_); }
 
-bool SandboxProcess::Signal(int signal, int wait_ms) {
+bool SandboxProcess::End(int signal, int wait_ms, int& status) {
   if (pid_ <= 0) return false;
   ::kill(pid_, signal);
-  int status = 0;
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
   pid_t done = 0;
   while ((done = ::waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until) {
@@ -70,21 +69,14 @@ bool SandboxProcess::Signal(int signal, int wait_ms) {
   return done > 0;
 }
 
-bool SandboxProcess::Stop() {
-  if (pid_ <= 0) return false;
-  ::kill(pid_, SIGTERM);
+bool SandboxProcess::Signal(int signal, int wait_ms) {
   int status = 0;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  pid_t done = 0;
-  while ((done = ::waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (done == 0) {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, &status, 0);
-  }
-  pid_ = -1;
-  return done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return End(signal, wait_ms, status);
+}
+
+bool SandboxProcess::Stop() {
+  int status = 0;
+  return End(SIGTERM, 5000, status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace quillcart::testing

@@ -30,6 +30,10 @@ class SandboxProcess {
   bool Signal(int signal, int wait_ms);
 
  private:
+  // Sends `signal`, waits up to `wait_ms`, kills the program after that;
+  // true when it ended in time, with its wait status.
+  bool End(int signal, int wait_ms, int& status);
+
   pid_t pid_ = -1;
   int port_ = 0;
 };

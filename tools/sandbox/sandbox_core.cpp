@@ -82,29 +82,6 @@ bool IsColourValue(std::string_view text) {
   return value >= INT32_MIN && value <= INT32_MAX;
 }
 
-std::string FieldsTable(const Fields& fields) {
-  std::string html = "<table border=\"1\">\n<tr><th>field</th><th>value</th></tr>\n";
-  for (const auto& [name, value] : fields) {
-    html += "<tr><td>" + HtmlEscape(name) + "</td><td>" + HtmlEscape(value) + "</td></tr>\n";
-  }
-  return html + "</table>\n";
-}
-
-std::string ZovkeyText(const std::string& check) {
-  if (check == "match") return "zovkey matches";
-  if (check == "mismatch") return "zovkey does not match";
-  if (check == "no key") return "no private key to decipher the protected fields";
-  return "no zovkey";
-}
-
-// The account number of the browser's query: m = Encode64 (account).
-std::string QueryMerchant(const Fields& fields) {
-  bool present = false;
-  std::string merchant = FieldValue(fields, "merchant", &present);
-  if (present) return merchant;
-  return Decode64(FieldValue(fields, "m"));
-}
-
 std::string Join(std::initializer_list<std::string> parts) {
   std::string key;
   for (const std::string& part : parts) {
@@ -169,6 +146,19 @@ std::string FieldValue(const Fields& fields, std::string_view name, bool* presen
 std::string Page(const std::string& title, const std::string& body_html) {
   return "<!DOCTYPE html>\n<html><head><meta charset=\"windows-1252\"><title>" + title +
          "</title></head>\n<body>\n" + body_html + "\n</body></html>\n";
+}
+
+std::string QueryMerchant(const Fields& fields) {
+  bool present = false;
+  std::string merchant = FieldValue(fields, "merchant", &present);
+  if (present) return merchant;
+  return Decode64(FieldValue(fields, "m"));
+}
+
+std::string QueryPassword(const Fields& fields) {
+  bool present = false;
+  std::string password = FieldValue(fields, "password", &present);
+  return present ? password : FieldValue(fields, "p");
 }
 
 // ---- accounts ----
@@ -613,10 +603,7 @@ Answer Sandbox::UploadCheckoutForm(MerchantState& merchant, const Fields& form) 
 // does.
 Answer Sandbox::AdminPage(const Fields& query) {
   const std::string number = QueryMerchant(query);
-  bool present = false;
-  std::string password = FieldValue(query, "password", &present);
-  if (!present) password = FieldValue(query, "p");
-  if (!LoggedIn(number, password)) return LoginRefused();
+  if (!LoggedIn(number, QueryPassword(query))) return LoginRefused();
   if (FieldValue(query, "f") == "getorders") {
     Answer answer;
     answer.body = OrdersPage(number);
@@ -637,32 +624,6 @@ Answer Sandbox::AdminSummary(const std::string& number) const {
   html += "<li>Orders: " + std::to_string(merchant.orders.size()) + "</li>\n</ul>";
   Answer answer;
   answer.body = Page("Merchant administration", html);
-  return answer;
-}
-
-std::string Sandbox::OrdersPage(const std::string& number) const {
-  auto it = state_.merchants.find(number);
-  std::string html = "<h1>Orders</h1>\n<p>Merchant " + HtmlEscape(number) + "</p>\n";
-  if (it == state_.merchants.end() || it->second.orders.empty()) {
-    html += "<p>No orders.</p>";
-  } else {
-    for (std::size_t i = 0; i < it->second.orders.size(); ++i) {
-      const ::quillcart::sandbox::Order& order = it->second.orders[i];
-      html += "<h2>Order " + std::to_string(i + 1) + " (" + HtmlEscape(order.kind) + ")</h2>\n" +
-              FieldsTable(order.fields) + "<p>" + ZovkeyText(order.zovkey) + "</p>\n";
-    }
-  }
-  return Page("Orders", html);
-}
-
-Answer Sandbox::Retrieve(const Fields& form) {
-  const std::string number = QueryMerchant(form);
-  bool present = false;
-  std::string password = FieldValue(form, "password", &present);
-  if (!present) password = FieldValue(form, "p");
-  if (!LoggedIn(number, password)) return LoginRefused(kRetrievePath, "getorders");
-  Answer answer;
-  answer.body = OrdersPage(number);
   return answer;
 }
 

@@ -50,6 +50,12 @@ std::string FormDecode(std::string_view text);
 // tells whether there was one.
 std::string FieldValue(const Fields& fields, std::string_view name, bool* present = nullptr);
 
+// The account number a request names: the field merchant, else the
+// browser's m = Encode64 (account).
+std::string QueryMerchant(const Fields& fields);
+// The password a request gives: the field password, else the browser's p.
+std::string QueryPassword(const Fields& fields);
+
 // & < > " ' as character references (the core's own).
 using quillcart::HtmlEscape;
 
