@@ -12,9 +12,11 @@
 
 namespace quillcart::testing {
 
-SandboxProcess::SandboxProcess(const std::vector<std::string>& arguments) {
-  const std::string program = std::string(QUILLCART_BINARY_DIR) + "/bin/quillcart-sandbox";
-  std::vector<std::string> argv_text = {program, "--port", "0"};
+SandboxProcess::SandboxProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& launcher) {
+  std::string program = std::string(QUILLCART_BINARY_DIR) + "/bin/quillcart-sandbox";
+  std::vector<std::string> argv_text = launcher;
+  argv_text.insert(argv_text.end(), {program, "--port", "0"});
+  program = argv_text.front();
   argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& text : argv_text) argv.push_back(text.data());
@@ -51,21 +53,30 @@ SandboxProcess::~SandboxProcess() { Stop(); }
 
 std::string SandboxProcess::Route() const { return ":80:127.0.0.1:" + std::to_string(port_); }
 
-bool SandboxProcess::Stop() {
+bool SandboxProcess::End(int signal, int wait_ms, int& status) {
   if (pid_ <= 0) return false;
-  ::kill(pid_, SIGTERM);
-  int status = 0;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  ::kill(pid_, signal);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
   pid_t done = 0;
   while ((done = ::waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (done == 0) {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, &status, 0);
   }
   pid_ = -1;
-  return done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return done > 0;
+}
+
+bool SandboxProcess::Signal(int signal, int wait_ms) {
+  int status = 0;
+  return End(signal, wait_ms, status);
+}
+
+bool SandboxProcess::Stop() {
+  int status = 0;
+  return End(SIGTERM, 5000, status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace quillcart::testing

@@ -15,6 +15,7 @@
 
 #include "services/encodings.h"
 #include "services/http_client.h"
+#include "tools/sandbox/cart.h"
 
 namespace quillcart::sandbox {
 namespace {
@@ -68,12 +69,6 @@ Answer Accepted(const std::string& message) {
   return answer;
 }
 
-Answer BadRequest(const std::string& message) {
-  Answer answer;
-  answer.status = 400;
-  answer.body = Page("Bad request", "<p>" + HtmlEscape(message) + "</p>");
-  return answer;
-}
 
 // A signed 32-bit decimal integer, nothing else.
 bool IsColourValue(std::string_view text) {
@@ -85,29 +80,6 @@ bool IsColourValue(std::string_view text) {
   }
   const long long value = std::strtoll(std::string(text).c_str(), nullptr, 10);
   return value >= INT32_MIN && value <= INT32_MAX;
-}
-
-std::string FieldsTable(const Fields& fields) {
-  std::string html = "<table border=\"1\">\n<tr><th>field</th><th>value</th></tr>\n";
-  for (const auto& [name, value] : fields) {
-    html += "<tr><td>" + HtmlEscape(name) + "</td><td>" + HtmlEscape(value) + "</td></tr>\n";
-  }
-  return html + "</table>\n";
-}
-
-std::string ZovkeyText(const std::string& check) {
-  if (check == "match") return "zovkey matches";
-  if (check == "mismatch") return "zovkey does not match";
-  if (check == "no key") return "no private key to decipher the protected fields";
-  return "no zovkey";
-}
-
-// The account number of the browser's query: m = Encode64 (account).
-std::string QueryMerchant(const Fields& fields) {
-  bool present = false;
-  std::string merchant = FieldValue(fields, "merchant", &present);
-  if (present) return merchant;
-  return Decode64(FieldValue(fields, "m"));
 }
 
 std::string Join(std::initializer_list<std::string> parts) {
@@ -172,8 +144,21 @@ std::string FieldValue(const Fields& fields, std::string_view name, bool* presen
 }
 
 std::string Page(const std::string& title, const std::string& body_html) {
-  return "<html><head><meta charset=\"windows-1252\"><title>" + title +
+  return "<!DOCTYPE html>\n<html><head><meta charset=\"windows-1252\"><title>" + title +
          "</title></head>\n<body>\n" + body_html + "\n</body></html>\n";
+}
+
+std::string QueryMerchant(const Fields& fields) {
+  bool present = false;
+  std::string merchant = FieldValue(fields, "merchant", &present);
+  if (present) return merchant;
+  return Decode64(FieldValue(fields, "m"));
+}
+
+std::string QueryPassword(const Fields& fields) {
+  bool present = false;
+  std::string password = FieldValue(fields, "password", &present);
+  return present ? password : FieldValue(fields, "p");
 }
 
 // ---- accounts ----
@@ -211,6 +196,12 @@ bool Accounts::LoadText(std::string_view text, std::string& error) {
 }
 
 bool Accounts::LoadFile(const std::string& path, std::string& error) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && (!S_ISREG(info.st_mode) || info.st_size > kMaxAccountsFile)) {
+    error = path + (S_ISDIR(info.st_mode) ? " is a folder, not an accounts file"
+                                          : " is not a regular file of at most 16 MB");
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot read " + path;
@@ -225,12 +216,43 @@ bool Accounts::LoadFile(const std::string& path, std::string& error) {
   return true;
 }
 
+std::vector<std::string> Accounts::Numbers() const {
+  std::vector<std::string> numbers;
+  for (const auto& [number, account] : accounts_) numbers.push_back(number);
+  return numbers;
+}
+
 const Account* Accounts::Find(const std::string& merchant) const {
   auto it = accounts_.find(merchant);
   return it == accounts_.end() ? nullptr : &it->second;
 }
 
 // ---- state ----
+
+std::size_t OrderBytes(const Order& order) {
+  std::size_t bytes = order.kind.size() + order.zovkey.size();
+  for (const auto& [name, value] : order.fields) bytes += name.size() + value.size();
+  return bytes;
+}
+
+void KeepOrdersBounded(MerchantState& merchant) {
+  std::size_t drop = 0;
+  while (drop < merchant.orders.size() &&
+         (merchant.orders.size() - drop > kMaxOrdersPerMerchant || merchant.order_bytes > kMaxOrderBytesPerMerchant)) {
+    merchant.order_bytes -= OrderBytes(merchant.orders[drop]);
+    ++drop;
+  }
+  merchant.orders.erase(merchant.orders.begin(), merchant.orders.begin() + static_cast<long>(drop));
+}
+
+std::string OrderLines(const std::string& merchant, std::size_t index, const Order& order) {
+  std::string out;
+  const std::string n = std::to_string(index);
+  Line(out, Join({"m", merchant, "order", n, "kind"}), order.kind);
+  Line(out, Join({"m", merchant, "order", n, "zovkey"}), order.zovkey);
+  for (const auto& [name, value] : order.fields) Line(out, Join({"m", merchant, "order", n, "field", name}), value);
+  return out;
+}
 
 std::string SerializeState(const State& state) {
   std::string out = "# quillcart-sandbox state\n";
@@ -243,15 +265,7 @@ std::string SerializeState(const State& state) {
       Line(out, Join({"m", number, "security", "urlpath"}), merchant.urlpath);
     }
     if (merchant.has_checkout) Line(out, Join({"m", number, "checkouthtml"}), merchant.checkout_html);
-    for (std::size_t i = 0; i < merchant.orders.size(); ++i) {
-      const Order& order = merchant.orders[i];
-      const std::string n = std::to_string(i);
-      Line(out, Join({"m", number, "order", n, "kind"}), order.kind);
-      Line(out, Join({"m", number, "order", n, "zovkey"}), order.zovkey);
-      for (const auto& [name, value] : order.fields) {
-        Line(out, Join({"m", number, "order", n, "field", name}), value);
-      }
-    }
+    for (std::size_t i = 0; i < merchant.orders.size(); ++i) out += OrderLines(number, i, merchant.orders[i]);
     if (merchant.shipping.empty() && !merchant.has_colors && !merchant.has_security &&
         !merchant.has_checkout && merchant.orders.empty()) {
       Line(out, Join({"m", number, "account"}), "");
@@ -294,12 +308,22 @@ bool ParseState(std::string_view text, State& state, std::string& error) {
       merchant.checkout_html = value;
       merchant.has_checkout = true;
     } else if (what == "order" && key.size() >= 5) {
-      char* end = nullptr;
-      const unsigned long index = std::strtoul(key[3].c_str(), &end, 10);
-      if (key[3].empty() || *end != '\0') return bad();
-      if (index == merchant.orders.size()) merchant.orders.emplace_back();
-      if (index + 1 != merchant.orders.size()) return bad();
-      Order& order = merchant.orders.back();
+      // Orders are numbered in the file from 0 on; appended ones go on from
+      // the last number, so a number either continues the order before or
+      // starts the next one.
+      const std::string& digits = key[3];
+      if (digits.empty() || digits.size() > 18 ||
+          !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return bad();
+      }
+      const std::size_t index = std::stoull(digits);
+      const bool continues = !merchant.orders.empty() && index + 1 == merchant.next_order_index;
+      if (!continues) {
+        if (index != merchant.next_order_index) return bad();
+        merchant.orders.emplace_back();
+        ++merchant.next_order_index;
+      }
+      ::quillcart::sandbox::Order& order = merchant.orders.back();
       if (key[4] == "kind" && key.size() == 5) order.kind = value;
       else if (key[4] == "zovkey" && key.size() == 5) order.zovkey = value;
       else if (key[4] == "field" && key.size() == 6) order.fields.emplace_back(key[5], value);
@@ -307,6 +331,11 @@ bool ParseState(std::string_view text, State& state, std::string& error) {
     } else {
       return bad();
     }
+  }
+  for (auto& [number, merchant] : parsed.merchants) {
+    merchant.order_bytes = 0;
+    for (const auto& order : merchant.orders) merchant.order_bytes += OrderBytes(order);
+    KeepOrdersBounded(merchant);
   }
   state = std::move(parsed);
   return true;
@@ -338,6 +367,11 @@ bool SaveStateFile(const std::string& path, const State& state, std::string& err
 }
 
 bool LoadStateFile(const std::string& path, State& state, std::string& error) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    error = path + " is not a regular file";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (::access(path.c_str(), F_OK) != 0) {
@@ -423,7 +457,10 @@ std::string FaultText(const Fault& fault) {
 // ---- the endpoints ----
 
 Sandbox::Sandbox(Accounts accounts, State state)
-    : accounts_(std::move(accounts)), state_(std::move(state)) {}
+    : accounts_(std::move(accounts)), state_(std::move(state)), carts_(std::make_unique<Carts>()) {}
+Sandbox::Sandbox(Sandbox&&) noexcept = default;
+Sandbox& Sandbox::operator=(Sandbox&&) noexcept = default;
+Sandbox::~Sandbox() = default;
 
 std::string Sandbox::KeyFor(const std::string& merchant) const {
   auto it = state_.merchants.find(merchant);
@@ -433,15 +470,21 @@ std::string Sandbox::KeyFor(const std::string& merchant) const {
 }
 
 // The login page, with the words every client reads as a refusal.
-Answer Sandbox::LoginRefused() const {
+bool Sandbox::LoggedIn(const std::string& merchant, const std::string& password) const {
+  const Account* account = accounts_.Find(merchant);
+  return account && account->password == password;
+}
+
+Answer Sandbox::LoginRefused(const char* action, const char* zovaction) const {
   Answer answer;
   answer.body = Page("Merchant Login",
                      "<p><b>" + std::string(kIncorrectLoginMarker) + "</b></p>\n<p>" +
                          kNotChangedMarker +
-                         "</p>\n<form method=\"POST\" action=\"" + kAdminPath + "\">\n" +
+                         "</p>\n<form method=\"POST\" action=\"" + action + "\">\n" +
                          kSerialPromptMarker +
                          " <input type=\"text\" name=\"merchant\"><br>\n"
                          "Password: <input type=\"password\" name=\"password\"><br>\n"
+                         "<input type=\"hidden\" name=\"zovaction\" value=\"" + zovaction + "\">\n"
                          "<input type=\"submit\" value=\"Login\">\n</form>");
   return answer;
 }
@@ -467,6 +510,7 @@ Answer Sandbox::Admin(const Fields& form) {
     if (action == "uploadsecurity") return UploadSecurity(number, merchant, form);
     return UploadCheckoutForm(merchant, form);
   }
+  if (action == "login") return AdminSummary(number);
   if (action.empty()) return Refused(400, "The request names no zovaction.");
   return Refused(400, "Unknown zovaction: " + action);
 }
@@ -554,18 +598,21 @@ Answer Sandbox::UploadCheckoutForm(MerchantState& merchant, const Fields& form) 
   return Accepted("Your checkout form has been stored.");
 }
 
+// The password comes as "p" in the browser's query, or as "password" from
+// the login form; a refused login shows the login page, as a refused post
+// does.
 Answer Sandbox::AdminPage(const Fields& query) {
   const std::string number = QueryMerchant(query);
-  if (!accounts_.Find(number)) {
-    Answer answer = LoginRefused();
-    answer.status = 404;
-    return answer;
-  }
+  if (!LoggedIn(number, QueryPassword(query))) return LoginRefused();
   if (FieldValue(query, "f") == "getorders") {
     Answer answer;
     answer.body = OrdersPage(number);
     return answer;
   }
+  return AdminSummary(number);
+}
+
+Answer Sandbox::AdminSummary(const std::string& number) const {
   auto it = state_.merchants.find(number);
   const MerchantState empty;
   const MerchantState& merchant = it == state_.merchants.end() ? empty : it->second;
@@ -577,84 +624,6 @@ Answer Sandbox::AdminPage(const Fields& query) {
   html += "<li>Orders: " + std::to_string(merchant.orders.size()) + "</li>\n</ul>";
   Answer answer;
   answer.body = Page("Merchant administration", html);
-  return answer;
-}
-
-Answer Sandbox::Order(const Fields& form) {
-  const std::string number = FieldValue(form, "merchant");
-  if (number.empty()) return BadRequest("The form names no merchant.");
-  if (!accounts_.Find(number)) return BadRequest("Unknown merchant: " + number);
-
-  std::string kind = "checkout";
-  bool present = false;
-  FieldValue(form, "additem", &present);
-  if (present) kind = "purchase";
-  FieldValue(form, "openshopcart", &present);
-  if (present || FieldValue(form, "zovaction") == "viewshopcart") kind = "view cart";
-
-  const std::string key = KeyFor(number);
-  ::quillcart::sandbox::Order order;
-  order.kind = kind;
-  bool any_protected = false;
-  bool undeciphered = false;
-  std::string received_zovkey;
-  bool has_zovkey = false;
-  for (const auto& [name, value] : form) {
-    if (name == "zovkey") {
-      received_zovkey = value;
-      has_zovkey = true;
-      continue;
-    }
-    bool was_protected = false;
-    std::string plain = Decipher(key, value, &was_protected);
-    any_protected = any_protected || was_protected;
-    undeciphered = undeciphered || (was_protected && key.empty());
-    order.fields.emplace_back(name, std::move(plain));
-  }
-  if ((has_zovkey || any_protected) && key.empty()) {
-    order.zovkey = "no key";
-  } else if (!has_zovkey) {
-    order.zovkey = "absent";
-  } else {
-    order.zovkey = Decipher(key, received_zovkey) == ProtectionSum(order.fields) ? "match" : "mismatch";
-  }
-
-  std::string html = "<h1>" + HtmlEscape(kind == "view cart" ? "Shopping cart" : "Order received") +
-                     "</h1>\n<p>Merchant " + HtmlEscape(number) + ", " + HtmlEscape(kind) + "</p>\n" +
-                     FieldsTable(order.fields) + "<p>" + ZovkeyText(order.zovkey) + "</p>";
-  if (undeciphered) html += "\n<p>Protected values are shown as received.</p>";
-  Answer answer;
-  answer.body = Page("Order", html);
-  if (kind != "view cart") {
-    std::vector<::quillcart::sandbox::Order>& orders = state_.merchants[number].orders;
-    if (orders.size() >= kMaxOrdersPerMerchant) orders.erase(orders.begin());
-    orders.push_back(std::move(order));
-    answer.state_changed = true;
-  }
-  return answer;
-}
-
-std::string Sandbox::OrdersPage(const std::string& number) const {
-  auto it = state_.merchants.find(number);
-  std::string html = "<h1>Orders</h1>\n<p>Merchant " + HtmlEscape(number) + "</p>\n";
-  if (it == state_.merchants.end() || it->second.orders.empty()) {
-    html += "<p>No orders.</p>";
-  } else {
-    for (std::size_t i = 0; i < it->second.orders.size(); ++i) {
-      const ::quillcart::sandbox::Order& order = it->second.orders[i];
-      html += "<h2>Order " + std::to_string(i + 1) + " (" + HtmlEscape(order.kind) + ")</h2>\n" +
-              FieldsTable(order.fields) + "<p>" + ZovkeyText(order.zovkey) + "</p>\n";
-    }
-  }
-  return Page("Orders", html);
-}
-
-Answer Sandbox::Retrieve(const Fields& form) {
-  const std::string number = QueryMerchant(form);
-  if (number.empty()) return BadRequest("The request names no merchant.");
-  if (!accounts_.Find(number)) return BadRequest("Unknown merchant: " + number);
-  Answer answer;
-  answer.body = OrdersPage(number);
   return answer;
 }
 

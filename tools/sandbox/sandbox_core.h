@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,8 +29,10 @@ inline constexpr const char* kOrderPath = "/o/order.dll";
 inline constexpr const char* kRetrievePath = "/g/getorders.dll";
 inline constexpr const char* kAdminPath = "/a/admin.dll";
 
-// The oldest orders go once a merchant holds this many.
+// The oldest orders go once a merchant holds more than this many, or more
+// than this many bytes of them.
 inline constexpr std::size_t kMaxOrdersPerMerchant = 1000;
+inline constexpr std::size_t kMaxOrderBytesPerMerchant = 16u * 1024 * 1024;
 // The longest private key RC4 takes.
 inline constexpr std::size_t kMaxKeyLength = 255;
 
@@ -47,6 +50,12 @@ std::string FormDecode(std::string_view text);
 // tells whether there was one.
 std::string FieldValue(const Fields& fields, std::string_view name, bool* present = nullptr);
 
+// The account number a request names: the field merchant, else the
+// browser's m = Encode64 (account).
+std::string QueryMerchant(const Fields& fields);
+// The password a request gives: the field password, else the browser's p.
+std::string QueryPassword(const Fields& fields);
+
 // & < > " ' as character references (the core's own).
 using quillcart::HtmlEscape;
 
@@ -54,6 +63,8 @@ struct Account {
   std::string password;
   std::string key;  // the private key the service already holds; may be empty
 };
+
+inline constexpr long kMaxAccountsFile = 16L * 1024 * 1024;
 
 // Merchant accounts by account number.
 class Accounts {
@@ -68,6 +79,7 @@ class Accounts {
   bool LoadText(std::string_view text, std::string& error);
   const Account* Find(const std::string& merchant) const;
   bool empty() const { return accounts_.empty(); }
+  std::vector<std::string> Numbers() const;
 
  private:
   std::map<std::string, Account> accounts_;
@@ -92,7 +104,17 @@ struct MerchantState {
   bool has_checkout = false;
   std::string checkout_html;
   std::vector<Order> orders;
+  // Not kept in the file: the bytes the orders hold, and the number the next
+  // appended order takes in the file (orders numbered before it may have
+  // gone at the bounds).
+  std::size_t order_bytes = 0;
+  std::size_t next_order_index = 0;
 };
+
+// Names and values of an order, counted for the bound above.
+std::size_t OrderBytes(const Order& order);
+// Lets the oldest orders go until the merchant is within the bounds.
+void KeepOrdersBounded(MerchantState& merchant);
 
 struct State {
   std::map<std::string, MerchantState> merchants;
@@ -101,6 +123,8 @@ struct State {
 // The state as lines "KEY=VALUE": KEY is parts joined by "/", each part and
 // the value form-urlencoded. Parsing refuses lines it does not know.
 std::string SerializeState(const State& state);
+// The lines of one order numbered `index` in the file.
+std::string OrderLines(const std::string& merchant, std::size_t index, const Order& order);
 bool ParseState(std::string_view text, State& state, std::string& error);
 // Writes the file whole or not at all (a temporary file renamed over it),
 // readable by its owner only.
@@ -136,31 +160,54 @@ struct Answer {
   std::string content_type = "text/html; charset=windows-1252";
   std::string body;
   bool state_changed = false;  // the caller should save the state
+  // The merchant whose newest order the caller should append to the state
+  // file; the order stands acknowledged only once that has succeeded.
+  std::string new_order;
+  std::string set_cookie;   // a Set-Cookie header value, or empty
+  std::string placed_cart;  // the cart to empty once the order is saved
 };
+
+class Carts;
+struct Cart;
+struct Totals;
 
 // The endpoints' logic. Not thread-safe: the wiring serialises the calls.
 class Sandbox {
  public:
   Sandbox(Accounts accounts, State state);
+  Sandbox(Sandbox&&) noexcept;
+  Sandbox& operator=(Sandbox&&) noexcept;
+  ~Sandbox();
 
   // The administration form post (merchant, password, zovaction, ...).
   Answer Admin(const Fields& form);
   // The administration page a browser opens (?m=<Encode64 account>&p=&f=).
   Answer AdminPage(const Fields& query);
-  // A purchase, view-cart or checkout post.
-  Answer Order(const Fields& form);
-  // The order list of a merchant: a get-orders post (merchant) or the
-  // browser's query (m=<Encode64 account>).
+  // The shop: a purchase post adds to the shopper's cart (found by the
+  // cookie in `cookie_header`), a view-cart post shows it, the cart page
+  // changes it and goes to checkout, and the checkout page's submit stores
+  // the order.
+  Answer Order(const Fields& form, const std::string& cookie_header = {});
+  // The order list of a merchant, once the password is given: a get-orders
+  // post (merchant, password) or the browser's query (m=<Encode64 account>,
+  // p=password). Without it the login page.
   Answer Retrieve(const Fields& form);
+  // What the sandbox is, its endpoints and accounts.
+  Answer FrontPage() const;
+  // Empties a cart once its order is saved.
+  void ClearCart(const std::string& placed_cart);
 
   // The private key used for deciphering: the uploaded one, else the
   // account's.
   std::string KeyFor(const std::string& merchant) const;
 
   const State& state() const { return state_; }
+  State& mutable_state() { return state_; }
 
  private:
-  Answer LoginRefused() const;
+  // The login form posts to `action` with `zovaction`.
+  Answer LoginRefused(const char* action = kAdminPath, const char* zovaction = "login") const;
+  Answer AdminSummary(const std::string& number) const;
   Answer UploadShipping(MerchantState& merchant, const Fields& form);
   Answer UploadColors(MerchantState& merchant, const Fields& form);
   Answer GetSecurity(const std::string& number) const;
@@ -168,9 +215,14 @@ class Sandbox {
   Answer GetCheckoutForm(const MerchantState* merchant) const;
   Answer UploadCheckoutForm(MerchantState& merchant, const Fields& form);
   std::string OrdersPage(const std::string& merchant) const;
+  bool LoggedIn(const std::string& merchant, const std::string& password) const;
+  Answer CartAnswer(const std::string& merchant, Cart& cart, const std::string& note, int status = 200) const;
+  Answer CheckoutPage(const std::string& merchant, Cart& cart) const;
+  Answer PlaceOrder(const std::string& merchant, const std::string& cart_key, Cart& cart, const Fields& form);
 
   Accounts accounts_;
   State state_;
+  std::unique_ptr<Carts> carts_;
 };
 
 // A small HTML page; `title` and `body_html` are put in as they are.

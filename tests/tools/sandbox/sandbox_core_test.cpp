@@ -141,10 +141,27 @@ TEST(StateTest, RefusesLinesItDoesNotKnow) {
   State state = SampleState();
   std::string error;
   for (const char* text : {"m/1/unknown=x\n", "x/1/colors=1\n", "m/1/colors\n", "m/1/order/1/kind=purchase\n",
-                           "m/1/order/x/kind=purchase\n", "m/1/security/other=1\n"}) {
+                           "m/1/order/x/kind=purchase\n", "m/1/security/other=1\n", "m/1234/order/-1/kind=purchase",
+                           "m/1234/order/18446744073709551615/kind=purchase", "m/1/order/+0/kind=purchase",
+                           "m/1/order/0/kind=a\nm/1/order/2/kind=b\n", "m/1/order/0/kind=a\nm/1/order/0/what=b\n"}) {
     EXPECT_FALSE(ParseState(text, state, error)) << text;
+    EXPECT_THAT(error, HasSubstr("state line ")) << text;
   }
   EXPECT_EQ(SerializeState(state), SerializeState(SampleState()));
+}
+
+TEST(StateTest, AppendedOrdersGoOnFromTheLastNumber) {
+  // Appended after a whole save of two orders, the oldest of which then went.
+  const std::string text = "m/1/order/0/kind=a\nm/1/order/1/kind=b\nm/1/colors=1\nm/1/order/2/kind=c\n"
+                           "m/1/order/2/field/x=1\n";
+  State state;
+  std::string error;
+  ASSERT_TRUE(ParseState(text, state, error)) << error;
+  const MerchantState& merchant = state.merchants.at("1");
+  ASSERT_EQ(merchant.orders.size(), 3u);
+  EXPECT_EQ(merchant.orders[2].kind, "c");
+  EXPECT_EQ(FieldValue(merchant.orders[2].fields, "x"), "1");
+  EXPECT_EQ(merchant.next_order_index, 3u);
 }
 
 TEST(StateTest, FileIsReplacedWholeAndPrivate) {
@@ -322,88 +339,66 @@ TEST_F(SandboxTest, CheckoutPageComesBackWholeAndUnchanged) {
   EXPECT_EQ(Post("getckform").body, page);
 }
 
-// A purchase form as the button writer protects it under `key`.
-Fields ProtectedPurchase(const std::string& key, const Fields& plain) {
-  Fields form = {{"merchant", kMerchant}, {"merchantname", "Acme <Widgets>"}, {"additem", "Add to Shopping Cart"}};
-  std::uint32_t sum = 0;
-  for (const auto& [name, value] : plain) {
-    sum += TextCrc32(value);
-    form.emplace_back(name, "~" + Encode64(Rc4Text(key, value)));
-  }
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(sum >> (8 * i));
-  form.emplace_back("zovkey", "~" + Encode64(Rc4Text(key, bytes)));
-  return form;
-}
-
-TEST_F(SandboxTest, OrderPageDeciphersAndChecksZovkey) {
-  sandbox_ = Sandbox(MakeAccounts("PrivKey"), State());
-  const Fields plain = {{"sku", "B1"}, {"price", "$12.5"}, {"description", "Blue <mug>"}, {"weight", "1"},
-                        {"ship_free", "no"}, {"zov_minimumquantity", "no"}, {"taxable", "yes"}};
-  const Answer answer = sandbox_.Order(ProtectedPurchase("PrivKey", plain));
-  EXPECT_EQ(answer.status, 200);
-  EXPECT_THAT(answer.body, HasSubstr("<td>sku</td><td>B1</td>"));
-  EXPECT_THAT(answer.body, HasSubstr("<td>Blue &lt;mug&gt;</td>"));
-  EXPECT_THAT(answer.body, HasSubstr("Acme &lt;Widgets&gt;"));
-  EXPECT_THAT(answer.body, HasSubstr("zovkey matches"));
-  ASSERT_EQ(Held()->orders.size(), 1u);
-  EXPECT_EQ(Held()->orders[0].kind, "purchase");
-  EXPECT_EQ(FieldValue(Held()->orders[0].fields, "price"), "$12.5");
-
-  const Answer list = sandbox_.Retrieve({{"m", Encode64(kMerchant)}, {"p", ""}, {"f", "getorders"}});
-  EXPECT_THAT(list.body, HasSubstr("<td>Blue &lt;mug&gt;</td>"));
-  EXPECT_THAT(list.body, Not(HasSubstr("<mug>")));
-}
-
-TEST_F(SandboxTest, TamperedOrderFailsTheZovkeyCheck) {
-  sandbox_ = Sandbox(MakeAccounts("PrivKey"), State());
-  Fields form = ProtectedPurchase("PrivKey", {{"sku", "B1"}, {"price", "$12.5"}});
-  for (auto& [name, value] : form) {
-    if (name == "price") value = "$0.01";
-  }
-  EXPECT_THAT(sandbox_.Order(form).body, HasSubstr("zovkey does not match"));
-  EXPECT_EQ(Held()->orders.back().zovkey, "mismatch");
-}
-
-TEST_F(SandboxTest, OrderZovkeyStates) {
-  EXPECT_THAT(sandbox_.Order({{"merchant", kMerchant}, {"additem", "Buy"}, {"sku", "A"}}).body,
-              HasSubstr("no zovkey"));
-  EXPECT_THAT(sandbox_.Order(ProtectedPurchase("Other", {{"sku", "A"}})).body,
-              HasSubstr("no private key to decipher"));
-  EXPECT_EQ(Held()->orders.back().zovkey, "no key");
-}
-
-TEST_F(SandboxTest, ViewCartIsAnsweredButNotStored) {
-  const Answer answer = sandbox_.Order({{"merchant", kMerchant}, {"openshopcart", "View Shopping Cart"}});
-  EXPECT_THAT(answer.body, HasSubstr("Shopping cart"));
-  EXPECT_FALSE(answer.state_changed);
-  EXPECT_EQ(Held(), nullptr);
-}
-
-TEST_F(SandboxTest, OrdersWithoutAKnownMerchantAreRefused) {
+TEST_F(SandboxTest, UnknownMerchantIsRefusedAndRetrievalAsksForTheLogin) {
   EXPECT_EQ(sandbox_.Order({{"additem", "Buy"}}).status, 400);
   const Answer unknown = sandbox_.Order({{"merchant", "<9>"}, {"additem", "Buy"}});
   EXPECT_EQ(unknown.status, 400);
   EXPECT_THAT(unknown.body, HasSubstr("&lt;9&gt;"));
-  EXPECT_EQ(sandbox_.Retrieve({}).status, 400);
-}
-
-TEST_F(SandboxTest, OldestOrdersGoAtTheLimit) {
-  for (std::size_t i = 0; i < kMaxOrdersPerMerchant + 2; ++i) {
-    sandbox_.Order({{"merchant", kMerchant}, {"additem", "Buy"}, {"sku", std::to_string(i)}});
+  for (const Fields& form : {Fields{}, Fields{{"merchant", kMerchant}, {"getorders", "Retrieve Orders"}},
+                             Fields{{"m", Encode64(kMerchant)}, {"p", ""}, {"f", "getorders"}},
+                             Fields{{"merchant", kMerchant}, {"password", "wrong"}}}) {
+    const Answer login = sandbox_.Retrieve(form);
+    EXPECT_THAT(login.body, HasSubstr(kSerialPromptMarker));
+    EXPECT_THAT(login.body, HasSubstr(std::string("action=\"") + kRetrievePath));
+    EXPECT_THAT(login.body, Not(HasSubstr("<h1>Orders</h1>")));
   }
-  ASSERT_EQ(Held()->orders.size(), kMaxOrdersPerMerchant);
-  EXPECT_EQ(FieldValue(Held()->orders.front().fields, "sku"), "2");
+  EXPECT_THAT(sandbox_.Retrieve({{"merchant", kMerchant}, {"password", kPassword}}).body, HasSubstr("No orders."));
 }
 
-TEST_F(SandboxTest, AdminPageShowsTheAccountWithoutSecrets) {
+struct BoundCase {
+  const char* name;
+  std::size_t orders;
+  std::size_t value_bytes;
+  std::size_t kept;
+};
+
+class OrderBoundTest : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(OrderBoundTest, OldestGoFirst) {
+  MerchantState merchant;
+  for (std::size_t i = 0; i < GetParam().orders; ++i) {
+    merchant.orders.push_back({"checkout", "absent", {{"n", std::to_string(i)}, {"pad", std::string(GetParam().value_bytes, 'x')}}});
+    merchant.order_bytes += OrderBytes(merchant.orders.back());
+    KeepOrdersBounded(merchant);
+  }
+  ASSERT_EQ(merchant.orders.size(), GetParam().kept);
+  EXPECT_EQ(FieldValue(merchant.orders.back().fields, "n"), std::to_string(GetParam().orders - 1));
+  EXPECT_EQ(FieldValue(merchant.orders.front().fields, "n"), std::to_string(GetParam().orders - GetParam().kept));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, OrderBoundTest,
+    ::testing::Values(BoundCase{"UnderTheCount", 10, 10, 10},
+                      BoundCase{"ByCount", kMaxOrdersPerMerchant + 2, 10, kMaxOrdersPerMerchant},
+                      // 4 MB each: four make more than 16 MB with their names, so three stay.
+                      BoundCase{"ByBytes", 6, 4u * 1024 * 1024, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SandboxTest, AdminPageAsksForThePasswordAndShowsNoSecrets) {
   sandbox_ = Sandbox(MakeAccounts("PrivKey"), State());
-  const Answer page = sandbox_.AdminPage({{"m", Encode64(kMerchant)}, {"p", ""}, {"f", ""}});
-  EXPECT_EQ(page.status, 200);
-  EXPECT_THAT(page.body, HasSubstr("Account 1234"));
-  EXPECT_THAT(page.body, Not(HasSubstr("PrivKey")));
-  EXPECT_THAT(page.body, Not(HasSubstr(kPassword)));
-  EXPECT_EQ(sandbox_.AdminPage({{"m", Encode64("9999")}}).status, 404);
+  for (const Fields& query : {Fields{{"m", Encode64(kMerchant)}, {"p", ""}, {"f", ""}}, Fields{{"m", Encode64("9999")}}}) {
+    const Answer login = sandbox_.AdminPage(query);
+    EXPECT_EQ(login.status, 200) << "as a refused post";
+    EXPECT_THAT(login.body, HasSubstr(kIncorrectLoginMarker));
+    EXPECT_THAT(login.body, HasSubstr(kSerialPromptMarker));
+  }
+  for (const Answer& page : {sandbox_.AdminPage({{"m", Encode64(kMerchant)}, {"p", kPassword}, {"f", ""}}),
+                             sandbox_.Admin({{"merchant", kMerchant}, {"password", kPassword}, {"zovaction", "login"}})}) {
+    EXPECT_EQ(page.status, 200);
+    EXPECT_THAT(page.body, HasSubstr("Account 1234"));
+    EXPECT_THAT(page.body, Not(HasSubstr("PrivKey")));
+    EXPECT_THAT(page.body, Not(HasSubstr(kPassword)));
+  }
 }
 
 TEST_F(SandboxTest, HostileInputGetsAnAnswerNeverACrash) {

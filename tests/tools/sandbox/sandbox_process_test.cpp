@@ -17,6 +17,7 @@
 #include "services/encodings.h"
 #include "services/http_client.h"
 #include "tests/support/http_work_folder.h"
+#include "tests/support/protected_purchase.h"
 #include "tests/support/sandbox_process.h"
 #include "tools/sandbox/sandbox_core.h"
 
@@ -136,34 +137,26 @@ TEST_F(SandboxProcessTest, WrongPasswordIsRefusedForEveryAction) {
   EXPECT_EQ(Get("/sandbox/state"), "# quillcart-sandbox state\n");
 }
 
-TEST_F(SandboxProcessTest, OrderEndpointDeciphersAndRetrievalListsTheOrder) {
+TEST_F(SandboxProcessTest, ProtectedPurchaseReachesTheCartAndOrdersNeedThePassword) {
   Start({"--key", "PrivKey"});
-  const std::string key = "PrivKey";
-  std::string body = "merchant=1234&merchantname=" + UrlEncode("Acme") + "&additem=" + UrlEncode("Add to Cart");
-  std::uint32_t sum = 0;
-  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
-           {"sku", "B1"}, {"price", "$12.5"}, {"description", "Blue <mug>"}}) {
-    sum += TextCrc32(value);
-    body += "&" + name + "=" + UrlEncode("~" + Encode64(Rc4Text(key, value)));
-  }
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(sum >> (8 * i));
-  body += "&zovkey=" + UrlEncode("~" + Encode64(Rc4Text(key, bytes)));
-
+  const std::string body = "merchant=1234&merchantname=Acme&additem=" + UrlEncode("Add to Cart") + "&" +
+                           testing::FormBody(testing::ProtectFields(
+                               "PrivKey", {{"sku", "B1"}, {"price", "$12.5"}, {"description", "Blue <mug>"}}));
   std::string answer;
   ASSERT_TRUE(HttpPost("http://cart.quillcart.example/o/order.dll", body, answer, 5, 1));
-  EXPECT_THAT(answer, HasSubstr("<td>description</td><td>Blue &lt;mug&gt;</td>"));
-  EXPECT_THAT(answer, HasSubstr("zovkey matches"));
+  EXPECT_THAT(answer, HasSubstr("<td>B1</td><td>Blue &lt;mug&gt;</td><td>$12.50</td>"));
 
+  // The orders and the administration page ask for the password first.
   answer = Get("/g/getorders.dll?m=" + Encode64("1234") + "&p=&f=getorders&");
-  EXPECT_THAT(answer, HasSubstr("<td>price</td><td>$12.5</td>"));
+  EXPECT_THAT(answer, HasSubstr(sandbox::kSerialPromptMarker));
   ASSERT_TRUE(HttpPost("http://cart.quillcart.example/g/getorders.dll",
-                       "merchantname=Acme&merchant=1234&getorders=Retrieve+Orders&zovaction=getorders", answer, 5, 1));
-  EXPECT_THAT(answer, HasSubstr("<td>sku</td><td>B1</td>"));
-
-  answer = Get("/a/admin.dll?m=" + Encode64("1234") + "&p=&f=&");
+                       "merchantname=Acme&merchant=1234&password=" + UrlEncode(kPassword) +
+                           "&getorders=Retrieve+Orders&zovaction=getorders",
+                       answer, 5, 1));
+  EXPECT_THAT(answer, HasSubstr("No orders.")) << "a cart is not an order";
+  answer = Get("/a/admin.dll?m=" + Encode64("1234") + "&p=" + UrlEncode(kPassword) + "&f=&");
   EXPECT_THAT(answer, HasSubstr("Account 1234"));
-  EXPECT_THAT(answer, HasSubstr("Orders: 1"));
+  EXPECT_THAT(answer, HasSubstr("Orders: 0"));
   EXPECT_THAT(answer, Not(HasSubstr("PrivKey")));
 }
 

@@ -1,0 +1,342 @@
+// The sandbox program as a server: strict HTTP, limits, stopping, and
+// orders that survive; and a whole purchase through its shop.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "services/encodings.h"
+#include "services/http_client.h"
+#include "tests/support/http_connection.h"
+#include "tests/support/http_work_folder.h"
+#include "tests/support/protected_purchase.h"
+#include "tests/support/sandbox_process.h"
+#include "tools/sandbox/sandbox_core.h"
+
+namespace quillcart {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::Exchange;
+using testing::HttpAnswer;
+using testing::HttpConnection;
+using testing::PostRequest;
+using testing::SandboxProcess;
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kPassword = "pw";
+
+std::string Program() { return std::string(QUILLCART_BINARY_DIR) + "/bin/quillcart-sandbox"; }
+
+// Runs the program to its end (at most five seconds); its exit status and
+// what it wrote.
+int RunToEnd(const std::string& arguments, std::string& output) {
+  FILE* pipe = ::popen(("timeout -s KILL 5 " + Program() + " " + arguments + " 2>&1").c_str(), "r");
+  if (!pipe) return -1;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+long ResidentKilobytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
+std::string Get(const std::string& target, const std::string& version = "HTTP/1.1") {
+  return "GET " + target + " " + version + "\r\nHost: 127.0.0.1\r\n\r\n";
+}
+
+class SandboxServerTest : public ::testing::Test {
+ protected:
+  void Start(std::vector<std::string> more = {}, std::vector<std::string> launcher = {}) {
+    std::vector<std::string> arguments = {"--merchant", "1234", "--password", kPassword, "--state", StatePath()};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    sandbox_ = std::make_unique<SandboxProcess>(arguments, launcher);
+    ASSERT_GT(sandbox_->port(), 0) << "the sandbox did not start";
+  }
+  std::string StatePath() const { return (work_.path() / "state.txt").string(); }
+  int port() const { return sandbox_->port(); }
+
+  HttpAnswer Admin(const std::string& body) {
+    return Exchange(port(), PostRequest(sandbox::kAdminPath, "merchant=1234&password=" + std::string(kPassword) + "&" + body));
+  }
+
+  testing::HttpWorkFolder work_{"quillcart-sandbox-server"};
+  std::unique_ptr<SandboxProcess> sandbox_;
+};
+
+TEST_F(SandboxServerTest, SecondSandboxOnATakenPortFails) {
+  Start();
+  std::string output;
+  EXPECT_NE(RunToEnd("--port " + std::to_string(port()) + " --merchant 1 --password p", output), 0);
+  EXPECT_THAT(output, HasSubstr("port in use"));
+}
+
+TEST_F(SandboxServerTest, SpeaksStrictHttp) {
+  Start();
+  struct Case {
+    const char* request;
+    int status;
+  } cases[] = {
+      {"POST /o/order.dll HTTP/1.1\r\nHost: x\r\nContent-Length: abc\r\n\r\n", 400},
+      {"POST /o/order.dll HTTP/1.1\r\nHost: x\r\nContent-Length: -5\r\n\r\n", 400},
+      {"POST /o/order.dll HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", 400},
+      {"POST /o/order.dll HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 411},
+      {"GET / HTTP/1.1\r\n\r\n", 400},
+      {"GET / HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", 400},
+      {"GET / HTTP/1.0\r\n\r\n", 200},
+      {"PUT / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", 405},
+      {"DELETE /a/admin.dll HTTP/1.1\r\nHost: x\r\n\r\n", 405},
+      {"GET / HTTP/2.0\r\nHost: x\r\n\r\n", 505},
+      {"GARBAGE\r\n\r\n", 400},
+      {"GET nowhere HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+      {"GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n", 404},
+      {"GET /o/order.dll?merchant=%zz%&zovaction=viewshopcart HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+      {"GET /o/order.dll?merchant=1234&zovaction=viewshopcart HTTP/1.1\r\nHost: x\r\nCookie: \x01\x02;;==\r\n\r\n", 200},
+  };
+  for (const Case& c : cases) {
+    const HttpAnswer answer = Exchange(port(), c.request);
+    EXPECT_EQ(answer.status, c.status) << c.request;
+    EXPECT_THAT(answer.Header("Content-Type"), HasSubstr("charset=")) << c.request;
+    EXPECT_THAT(answer.body, HasSubstr("<!DOCTYPE html>")) << c.request;
+  }
+  EXPECT_EQ(Exchange(port(), "PUT / HTTP/1.1\r\nHost: x\r\n\r\n").Header("Allow"), "GET, HEAD, POST");
+  // A refused login on a GET shows the login page, as on a POST.
+  const HttpAnswer login = Exchange(port(), Get("/a/admin.dll?m=" + UrlEncode(Encode64("1234")) + "&p=&f=&"));
+  EXPECT_EQ(login.status, 200);
+  EXPECT_THAT(login.body, HasSubstr(sandbox::kSerialPromptMarker));
+  EXPECT_EQ(Admin("zovaction=getsecurity&").status, 200);
+}
+
+TEST_F(SandboxServerTest, KeptAliveRequestsAreNotDelayed) {
+  Start();
+  HttpConnection connection(port());
+  const auto start = Clock::now();
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(connection.Send(PostRequest(sandbox::kOrderPath, "merchant=1234&openshopcart=View")));
+    ASSERT_EQ(connection.Receive().status, 200) << i;
+  }
+  // A delayed acknowledgement costs some 40 ms a request.
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(300));
+}
+
+// A whole order through the shop, on one connection with its cookie.
+class Shopper {
+ public:
+  explicit Shopper(int port) : connection_(port) {}
+  HttpAnswer Post(const std::string& path, const std::string& body) {
+    connection_.Send(PostRequest(path, body, cookie_));
+    HttpAnswer answer = connection_.Receive();
+    const std::string set = answer.Header("Set-Cookie");
+    if (!set.empty()) cookie_ = set.substr(0, set.find(';'));
+    return answer;
+  }
+
+ private:
+  HttpConnection connection_;
+  std::string cookie_;
+};
+
+constexpr const char* kCheckoutPage =
+    "<form method=\"POST\" action=\"http://cart.quillcart.example/o/order.dll\">\n<table border=\"0\" width=\"100%\">\n"
+    "<tr>\n<td width=\"20%\"><strong>Name:</strong></td>\n<td width=\"80%\"><input type=\"text\" name=\"billname*\" "
+    "size=\"30\">\n</td>\n</tr>\n<tr>\n<td width=\"20%\"><zovshiptext></zovshiptext></td>\n<td width=\"80%\">"
+    "<zovshipdata></zovshipdata></td>\n</tr>\n<tr>\n<td width=\"20%\"></td>\n<td width=\"80%\"><input type=\"submit\" "
+    "value=\"Submit Order\" name=\"checkout\">\n</td>\n</tr>\n<input type=\"hidden\" value=\"Acme\" "
+    "name=\"merchantname\">\n<input type=\"hidden\" value=\"1234\" name=\"merchant\">\n</table>\n</form>\n";
+
+std::string Upload(const std::string& action, const std::string& fields) { return "zovaction=" + action + "&" + fields; }
+
+TEST_F(SandboxServerTest, WholePurchase) {
+  Start({"--key", "K1"});
+  ASSERT_THAT(Admin(Upload("Accept+New+Checkout+HTML", "checkouthtml=" + UrlEncode(kCheckoutPage))).body,
+              HasSubstr(sandbox::kChangedMarker));
+  ASSERT_THAT(Admin(Upload("uploadshipping", "discount=&handling=" + UrlEncode("~base=2.00~caption=Handling:~type=0") +
+                                                 "&insurance=&minimum=&shipping=" +
+                                                 UrlEncode("~type=3~comparison=bytotal~chart=;0-5;20-7.5;\n")))
+                  .body,
+              Not(HasSubstr(sandbox::kNotChangedMarker)));
+
+  Shopper shopper(port());
+  // A protected form button, then an image button with a quantity box.
+  const std::string mug = "merchant=1234&additem=Add+to+Shopping+Cart&" +
+                          testing::FormBody(testing::ProtectFields(
+                              "K1", {{"sku", "B1"}, {"price", "$12.5"}, {"description", "Blue mug"}, {"weight", "1"}}));
+  EXPECT_EQ(shopper.Post(sandbox::kOrderPath, mug).status, 200);
+  HttpAnswer cart = shopper.Post(sandbox::kOrderPath,
+                                 "merchant=1234&additem.x=3&additem.y=9&sku=T2&price=%243&description=Tea&"
+                                 "zov_quantity_input=2");
+  EXPECT_THAT(cart.body, HasSubstr("$18.50"));
+  cart = shopper.Post(sandbox::kOrderPath, "merchant=1234&zovaction=updatecart&qty0=2&qty1=2");
+  // 2 x 12.50 + 2 x 3.00 = 31.00; the chart charges 7.50 from 20; handling 2.00.
+  EXPECT_THAT(cart.body, HasSubstr("$31.00"));
+  EXPECT_THAT(cart.body, HasSubstr("$40.50"));
+
+  const HttpAnswer page = shopper.Post(sandbox::kOrderPath, "merchant=1234&zovaction=checkoutpage");
+  EXPECT_THAT(page.body, HasSubstr("<td width=\"20%\">Shipping:</td>"));
+  EXPECT_THAT(page.body, HasSubstr("$7.50 &nbsp; Order total: $40.50"));
+  EXPECT_EQ(shopper.Post(sandbox::kOrderPath, "billname%2a=&checkout=Submit+Order&merchantname=Acme&merchant=1234").status,
+            422);
+  const HttpAnswer placed =
+      shopper.Post(sandbox::kOrderPath, "billname%2a=Ann+Lee&checkout=Submit+Order&merchantname=Acme&merchant=1234");
+  EXPECT_EQ(placed.status, 200);
+  EXPECT_THAT(placed.body, HasSubstr("Order received"));
+
+  const HttpAnswer orders = Exchange(
+      port(), PostRequest(sandbox::kRetrievePath, "merchantname=Acme&merchant=1234&password=pw&getorders=Retrieve+Orders&"
+                                                  "zovaction=getorders"));
+  EXPECT_THAT(orders.body, HasSubstr("<td>billname*</td><td>Ann Lee</td>"));
+  EXPECT_THAT(orders.body, HasSubstr("<td>item1</td><td>2 x B1 Blue mug @ $12.50 = $25.00</td>"));
+  EXPECT_THAT(orders.body, HasSubstr("<td>total</td><td>$40.50</td>"));
+  EXPECT_THAT(shopper.Post(sandbox::kOrderPath, "merchant=1234&openshopcart=View").body, HasSubstr("Your cart is empty."));
+}
+
+// Places one order as a new shopper; the sandbox's status answer.
+int PlaceOrder(int port, int n) {
+  Shopper shopper(port);
+  shopper.Post(sandbox::kOrderPath, "merchant=1234&additem=Buy&sku=S" + std::to_string(n) + "&price=%241");
+  return shopper.Post(sandbox::kOrderPath, "merchant=1234&billname%2a=N" + std::to_string(n) + "&checkout=Submit").status;
+}
+
+TEST_F(SandboxServerTest, AcknowledgedOrdersOutliveAKill) {
+  Start();
+  ASSERT_EQ(Admin(Upload("Accept+New+Checkout+HTML", "checkouthtml=x")).status, 200);
+  constexpr int kOrders = 25;
+  for (int i = 0; i < kOrders; ++i) ASSERT_EQ(PlaceOrder(port(), i), 200) << i;
+  ASSERT_TRUE(sandbox_->Signal(SIGKILL, 2000));
+  Start();
+  const std::string held = Exchange(port(), Get("/sandbox/state")).body;
+  sandbox::State state;
+  std::string error;
+  ASSERT_TRUE(sandbox::ParseState(held, state, error)) << error;
+  const auto& orders = state.merchants.at("1234").orders;
+  ASSERT_EQ(orders.size(), static_cast<std::size_t>(kOrders));
+  EXPECT_EQ(sandbox::FieldValue(orders.back().fields, "billname*"), "N" + std::to_string(kOrders - 1));
+  EXPECT_EQ(sandbox::FieldValue(state.merchants.at("1234").orders.front().fields, "item1"), "1 x S0  @ $1.00 = $1.00");
+}
+
+TEST_F(SandboxServerTest, RefusesToStartOnAStatePathItCannotUse) {
+  std::filesystem::create_directories(work_.path() / "folder");
+  std::ofstream(work_.path() / "bad.txt") << "m/1234/order/-1/kind=purchase\n";
+  std::ofstream(work_.path() / "accounts.txt") << "1234:pw\n";
+  struct Case {
+    std::string arguments;
+    const char* says;
+  } cases[] = {
+      {"--state " + (work_.path() / "folder").string(), "is a folder"},
+      {"--state /dev/null", "not a regular file"},
+      {"--state " + (work_.path() / "missing" / "state.txt").string(), "cannot write"},
+      {"--state " + (work_.path() / "bad.txt").string(), "state line 1 is not understood"},
+      {"--accounts " + (work_.path() / "folder").string(), "is a folder"},
+  };
+  for (const Case& c : cases) {
+    std::string output;
+    EXPECT_EQ(RunToEnd("--port 0 --merchant 1234 --password pw " + c.arguments, output), 2) << c.arguments;
+    EXPECT_THAT(output, HasSubstr(c.says)) << c.arguments;
+  }
+}
+
+TEST_F(SandboxServerTest, FailedSavesAreNeverAcknowledged) {
+  // Beyond 4 KB every write to the state file fails.
+  Start({}, {"/usr/bin/prlimit", "--fsize=4096", "--"});
+  HttpAnswer answer = Admin(Upload("Accept+New+Checkout+HTML", "checkouthtml=" + std::string(6000, 'x')));
+  EXPECT_EQ(answer.status, 500);
+  EXPECT_THAT(answer.body, HasSubstr(sandbox::kNotChangedMarker));
+  ASSERT_EQ(Admin(Upload("Accept+New+Checkout+HTML", "checkouthtml=small")).status, 200);
+
+  Shopper shopper(port());
+  shopper.Post(sandbox::kOrderPath, "merchant=1234&additem=Buy&sku=S&price=%241");
+  answer = shopper.Post(sandbox::kOrderPath, "merchant=1234&note=" + std::string(6000, 'y') + "&checkout=Submit");
+  EXPECT_EQ(answer.status, 500);
+  EXPECT_THAT(answer.body, HasSubstr("Order not received"));
+  EXPECT_THAT(shopper.Post(sandbox::kOrderPath, "merchant=1234&openshopcart=View").body, HasSubstr("S")) << "the cart stays";
+  EXPECT_THAT(Exchange(port(), Get("/sandbox/state")).body, Not(HasSubstr("yyyy")));
+}
+
+TEST_F(SandboxServerTest, TermStopsItRightAfterStart) {
+  for (int i = 0; i < 10; ++i) {
+    Start();
+    EXPECT_TRUE(sandbox_->Signal(i % 2 ? SIGINT : SIGTERM, 2000)) << i;
+  }
+}
+
+TEST_F(SandboxServerTest, TermStopsItWithSlowAndHangingClientsConnected) {
+  Start();
+  HttpConnection slow(port());
+  ASSERT_TRUE(slow.Send("GET / HTTP/1.1\r\nHo"));
+  Exchange(port(), "GET /sandbox/fault?mode=hang HTTP/1.1\r\nHost: x\r\n\r\n");
+  HttpConnection hanging(port());
+  ASSERT_TRUE(hanging.Send(PostRequest(sandbox::kAdminPath, "merchant=1234")));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const auto start = Clock::now();
+  EXPECT_TRUE(sandbox_->Signal(SIGTERM, 3000));
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
+}
+
+TEST_F(SandboxServerTest, HeaderFloodIsRefusedWithBoundedMemory) {
+  Start();
+  const long before = ResidentKilobytes(sandbox_->pid());
+  HttpConnection flood(port());
+  flood.Send("GET / HTTP/1.1\r\nHost: x\r\n");
+  const std::string lines(64 * 1024, 'a');
+  std::string chunk;
+  for (int i = 0; i < 64; ++i) chunk += "X-" + std::to_string(i) + ": " + lines.substr(0, 1000) + "\r\n";
+  // Up to 64 MB, unless the server refuses first.
+  for (int i = 0; i < 1000 && flood.Send(chunk); ++i) {
+  }
+  EXPECT_EQ(flood.Receive(2000).status, 431);
+  std::string many = "GET / HTTP/1.1\r\nHost: x\r\n";
+  for (int i = 0; i < 150; ++i) many += "X-" + std::to_string(i) + ": 1\r\n";
+  EXPECT_EQ(Exchange(port(), many + "\r\n").status, 431);
+  EXPECT_EQ(Exchange(port(), Get("/")).status, 200);
+  EXPECT_LT(ResidentKilobytes(sandbox_->pid()) - before, 20 * 1024);
+}
+
+TEST_F(SandboxServerTest, SlowClientsDoNotBlockOthers) {
+  Start();
+  std::vector<std::unique_ptr<HttpConnection>> slow;
+  for (int i = 0; i < 8; ++i) {
+    slow.push_back(std::make_unique<HttpConnection>(port()));
+    ASSERT_TRUE(slow.back()->Send("POST /o/order.dll HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\nmerch"));
+  }
+  const auto start = Clock::now();
+  EXPECT_EQ(Exchange(port(), Get("/"), 1000).status, 200);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
+}
+
+TEST_F(SandboxServerTest, FrontPageAndHelpNameTheEndpoints) {
+  Start();
+  const HttpAnswer front = Exchange(port(), Get("/"));
+  for (const char* path : {sandbox::kOrderPath, sandbox::kRetrievePath, sandbox::kAdminPath}) {
+    EXPECT_THAT(front.body, HasSubstr(path));
+  }
+  EXPECT_THAT(front.body, HasSubstr("Merchant 1234"));
+  EXPECT_THAT(front.body, Not(HasSubstr(kPassword + std::string("<"))));
+  std::string help;
+  EXPECT_EQ(RunToEnd("--help", help), 0);
+  for (const char* path : {sandbox::kOrderPath, sandbox::kRetrievePath, sandbox::kAdminPath, "/sandbox/state"}) {
+    EXPECT_THAT(help, HasSubstr(path));
+  }
+}
+
+}  // namespace
+}  // namespace quillcart
