@@ -292,6 +292,18 @@ long DeleteRegistryKey(std::uint32_t root, const std::string& key_path) {
   return StatusOf(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
 }
 
+long DeleteRegistryValue(std::uint32_t root, const std::string& key_path, const std::string& name) {
+  if (!IsValidKeyPath(key_path)) return kStatusInvalidParameter;
+  Connection conn;
+  if (!conn.ok()) return kStatusBadStore;
+  Statement st(conn.db(), "DELETE FROM reg_values WHERE root=?1 AND path_fold=?2 AND name_fold=?3");
+  if (!st.ok()) return conn.Fail(sqlite3_errmsg(conn.db()));
+  st.Bind(1, NormalRoot(root)).Bind(2, FoldCase(key_path)).Bind(3, FoldCase(name));
+  int rc = st.Step();
+  if (rc != SQLITE_DONE) return StatusOf(rc);
+  return sqlite3_changes(conn.db()) > 0 ? kStatusOk : kStatusNotFound;
+}
+
 std::string ReadProductValue(const std::string& name) {
   std::string text;
   ReadRegistryText(kMachineRoot, kProductKeyPath, name, text);

@@ -96,6 +96,10 @@ bool RegistryKeyExists(std::uint32_t root, const std::string& key_path);
 // it does not exist. Only the installer removes keys.
 long DeleteRegistryKey(std::uint32_t root, const std::string& key_path);
 
+// Deletes one value. kStatusNotFound when it does not exist. Only the
+// installer removes values.
+long DeleteRegistryValue(std::uint32_t root, const std::string& key_path, const std::string& name);
+
 // Values under the product key (machine root). A missing key or value, or any
 // read failure, gives the empty text; writes return the status, which callers
 // may ignore.

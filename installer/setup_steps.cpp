@@ -1,0 +1,337 @@
+#include "installer/setup_steps.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <system_error>
+
+#include "services/endpoints.h"
+#include "services/shell.h"
+#include "services/store.h"
+
+namespace quillcart::setup {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kProductFolderName = "zovfp";
+constexpr std::size_t kProfileValueLimit = 258;       // a 259-character buffer holds 258 and the NUL
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+std::string Trim(const std::string& text) {
+  std::size_t begin = text.find_first_not_of(" \t\r");
+  if (begin == std::string::npos) return {};
+  std::size_t end = text.find_last_not_of(" \t\r");
+  return text.substr(begin, end - begin + 1);
+}
+
+// A value of an INI file, sections and keys matched without regard to case.
+std::string ReadProfileText(const std::string& file, const std::string& section, const std::string& key) {
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  bool in_section = false;
+  while (std::getline(in, line)) {
+    std::string trimmed = Trim(line);
+    if (trimmed.empty() || trimmed[0] == ';') continue;
+    if (trimmed.front() == '[') {
+      std::size_t close = trimmed.find(']');
+      in_section = close != std::string::npos && Lower(trimmed.substr(1, close - 1)) == Lower(section);
+      continue;
+    }
+    if (!in_section) continue;
+    std::size_t eq = trimmed.find('=');
+    if (eq == std::string::npos || Lower(Trim(trimmed.substr(0, eq))) != Lower(key)) continue;
+    return Trim(trimmed.substr(eq + 1)).substr(0, kProfileValueLimit);
+  }
+  return {};
+}
+
+std::string WithSlash(const std::string& folder) {
+  return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
+}
+
+std::string WithoutSlash(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+std::string EnvOr(const char* name, const std::string& fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? std::string(value) : fallback;
+}
+
+// Deletes the first occurrence of `part` (letter case ignored); empty when it
+// does not occur.
+std::string WithoutPart(const std::string& path, const std::string& part) {
+  std::size_t at = Lower(path).find(Lower(part));
+  if (at == std::string::npos) return {};
+  return path.substr(0, at) + path.substr(at + part.size());
+}
+
+// The files an earlier version put into its installation folder, in both
+// the names it had elsewhere and the names they have here. Its uninstaller
+// is left for last (removed on its own below).
+const std::set<std::string>& EarlierVersionFiles() {
+  static const std::set<std::string> names = [] {
+    std::set<std::string> all = {"zov.exe", "zovfp.inf", "zovfp.dll", "zovcust.dll", "zovfp.gid",
+                                 "zovfp.hlp", "zovfp.cnt", "help.zov"};
+    for (const InstallFile& file : InstallFiles()) all.insert(Lower(file.name));
+    all.erase(Lower("uninstallzov5"));
+    return all;
+  }();
+  return names;
+}
+
+}  // namespace
+
+std::string RemovalQuestion() {
+  return "A previous version of Quillcart exists on your machine.  Is it ok to remove earlier versions of ZOV?\n"
+         "  Yes - removes the previous version and continues installation.\n"
+         "  No - terminates the installation.";
+}
+
+std::string InstallationErrorMessage(const std::string& error_text) {
+  return "An error occured while installing Quillcart.  Contact Quillcart Support for help (" + MakerPage("") +
+         ").\n\n" + error_text;
+}
+
+SetupFolders DefaultFolders() {
+  SetupFolders folders;
+  folders.medium = ProgramFolder() + "fp";
+  std::string home = EnvOr("HOME", "");
+  folders.windows_folder = EnvOr("QUILLCART_SHARED_DIR", home + "/.local/lib/quillcart");
+  std::string data_home = EnvOr("XDG_DATA_HOME", "");
+  if (data_home.empty() || data_home[0] != '/') data_home = home + "/.local/share";
+  folders.records_folder = EnvOr("QUILLCART_EDITOR_RECORDS", data_home + "/quillcart-editor");
+  return folders;
+}
+
+const std::vector<InstallFile>& InstallFiles() {
+  static const std::vector<InstallFile> files = {
+      {"zov", false},           {"zovfp.inf", false},        {"libzovfp.so", false},
+      {"uninstallzov5", true},  {"libzovcust.so", true},     {"zovgetorders.gif", true},
+      {"zovpurchase.gif", true}, {"zovshopcart.gif", true},  {"zovshiptext.gif", true},
+      {"zovshipdata.gif", true}, {"help.zov", true},
+  };
+  return files;
+}
+
+bool PreviousVersionPresent() {
+  std::string menu;
+  ReadRegistryText(kUserRoot, kMenusKeyPath, "menu99", menu);
+  return menu.find("Quillcart") != std::string::npos;
+}
+
+bool MsiComponentFolder(const SetupFolders& folders, const std::string& component_code, std::string& folder) {
+  folder.clear();
+  std::string path = ReadProfileText(WithSlash(folders.records_folder) + "components.ini", "Components",
+                                     component_code);
+  std::size_t slash = path.rfind('/');
+  if (path.empty() || slash == std::string::npos) return false;
+  folder = path.substr(0, slash == 0 ? 1 : slash);
+  return true;
+}
+
+bool FindFrontPage(const SetupFolders& folders, std::string& root, std::string& version) {
+  root.clear();
+  version.clear();
+  struct MsiLookUp {
+    const char* code;
+    const char* version;
+  };
+  for (const MsiLookUp& look_up : {MsiLookUp{kFrontPage2002Component, "FrontPage 2002"},
+                                   MsiLookUp{kFrontPage2000Component, "FrontPage 2000"}}) {
+    if (MsiComponentFolder(folders, look_up.code, root)) {
+      version = look_up.version;
+      return true;
+    }
+  }
+  struct ProfileLookUp {
+    const char* file;
+    const char* section;
+    const char* version;
+  };
+  for (const ProfileLookUp& look_up : {ProfileLookUp{"frontpg.ini", "FrontPage 3.0", "FrontPage 98"},
+                                       ProfileLookUp{"frontpg.ini", "FrontPage 2.0", "FrontPage 97"},
+                                       ProfileLookUp{"frontpg.ini", "FrontPage 1.1", "FrontPage 1.1"},
+                                       ProfileLookUp{"vermeer.ini", "FrontPage", "FrontPage 1.0"}}) {
+    root = ReadProfileText(WithSlash(folders.windows_folder) + look_up.file, look_up.section, "FrontPageRoot");
+    if (!root.empty()) {
+      version = look_up.version;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string ComponentFolder(const SetupFolders& folders) {
+  std::string root, version;
+  if (!FindFrontPage(folders, root, version)) return {};
+  if (version != "FrontPage 2000" && version != "FrontPage 2002") return {};
+  return WithSlash(root) + "components";
+}
+
+std::string ProductComponentFolder(const SetupFolders& folders) {
+  std::string component = ComponentFolder(folders);
+  return component.empty() ? std::string() : WithSlash(component) + kProductFolderName;
+}
+
+std::string CommandZovText(const std::string& product_folder) {
+  return "2,,1,\"Quillcart\", \"&Launch Quillcart\", \"" + WithSlash(product_folder) + "zov" +
+         "\",,0,\"Displays the Quillcart Toolbar\", ";
+}
+
+bool RegisterFrontPageCommand(const std::string& product_folder) {
+  if (WriteRegistryText(kUserRoot, kMenusKeyPath, "menuZovMain", "menuZovMain=2,,1,&Quillcart,Table") != kStatusOk)
+    return false;
+  if (WriteRegistryText(kUserRoot, kCommandsKeyPath, "commandZov", CommandZovText(product_folder)) != kStatusOk)
+    return false;
+  WriteProductValue("ZOVDir", product_folder);
+  return true;
+}
+
+bool CreateUninstallEntry(const std::string& windows_folder, const std::string& product_folder) {
+  // The uninstall entry is one write: all its values or none.
+  long status = WriteRegistryTexts(kMachineRoot, kUninstallKeyPath,
+                                   {{"DisplayName", "Quillcart FrontPage Version 5.0"},
+                                    {"UninstallString", WithSlash(windows_folder) + "uninstallzov5"},
+                                    {"DisplayVersion", "5.0"},
+                                    {"Publisher", "Oxmoor, Inc."},
+                                    {"InstallLocation", product_folder},
+                                    {"URLInfoAbout", MakerPage("")}});
+  return status == kStatusOk;
+}
+
+bool CopyInstallFile(const std::string& source_folder, const std::string& target_folder, const std::string& name) {
+  const fs::path source = fs::path(WithSlash(source_folder) + name);
+  const fs::path target = fs::path(WithSlash(target_folder) + name);
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  if (ec || !fs::is_directory(target.parent_path(), ec)) return false;
+  // Copy beside the target, then rename over it: the target never holds half
+  // a file, and a failed copy leaves nothing behind.
+  const fs::path temporary = target.parent_path() / ("." + name + ".setup-" + std::to_string(getpid()));
+  auto attempt = [&]() {
+    std::error_code copy_error;
+    if (!fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, copy_error)) {
+      fs::remove(temporary, copy_error);
+      return false;
+    }
+    fs::rename(temporary, target, copy_error);
+    if (copy_error) {
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      return false;
+    }
+    return true;
+  };
+  bool copied = attempt();
+  if (!copied) {
+    fs::permissions(target, fs::perms::owner_write, fs::perm_options::add, ec);
+    copied = attempt();
+  }
+  if (copied) fs::permissions(target, fs::perms::owner_write, fs::perm_options::add, ec);
+  return copied;
+}
+
+bool CopyProductFiles(const SetupFolders& folders, const std::string& product_folder) {
+  // Without an editor host there is no component folder to install into.
+  if (product_folder.empty()) return false;
+  for (const InstallFile& file : InstallFiles()) {
+    const std::string& target = file.windows_folder ? folders.windows_folder : product_folder;
+    if (!CopyInstallFile(folders.medium, target, file.name)) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> RemovePreviousVersion() {
+  std::vector<std::string> left_alone;
+  if (RegistryKeyExists(kUserRoot, kMenusKeyPath)) DeleteRegistryValue(kUserRoot, kMenusKeyPath, "menu99");
+  if (RegistryKeyExists(kUserRoot, kCommandsKeyPath)) {
+    for (int n = 99; n <= 110; ++n) DeleteRegistryValue(kUserRoot, kCommandsKeyPath, "command" + std::to_string(n));
+  }
+  std::string folder;
+  if (RegistryKeyExists(kMachineRoot, kProductKeyPath)) folder = WithoutSlash(ReadProductValue("ZOVDir"));
+  if (folder.empty()) return left_alone;
+
+  // Only the earlier version's own files go, and only from a folder that
+  // holds some of them: a damaged value naming any other folder deletes
+  // nothing.
+  std::error_code ec;
+  std::vector<fs::path> known;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+    std::string name = it->path().filename().string();
+    if (Lower(name).find("zovuninstall.exe") != std::string::npos) continue;
+    if (EarlierVersionFiles().count(Lower(name))) {
+      known.push_back(it->path());
+    } else {
+      left_alone.push_back(it->path().string());
+    }
+  }
+  if (!known.empty()) {
+    for (const fs::path& file : known) fs::remove(file, ec);
+    fs::remove(fs::path(folder) / "tryout", ec);  // only when empty
+    fs::remove(fs::path(folder), ec);              // only when empty
+    std::string outer = WithoutSlash(WithoutPart(folder, "/Quillcart For FrontPage"));
+    if (!outer.empty() && outer != folder) fs::remove(fs::path(outer), ec);
+  }
+  DeleteRegistryValue(kMachineRoot, kEarlierUninstallKeyPath, "DisplayName");
+  DeleteRegistryValue(kMachineRoot, kEarlierUninstallKeyPath, "UninstallString");
+  DeleteRegistryKey(kMachineRoot, kEarlierUninstallKeyPath);
+  if (!known.empty()) {
+    std::string base = WithoutPart(folder, "/Oxmoor, Inc./Quillcart For FrontPage");
+    if (!base.empty()) fs::remove(fs::path(WithSlash(base) + "zovuninstall.exe"), ec);
+  }
+  return left_alone;
+}
+
+InstallResult RunInstallation(const SetupFolders& folders, const InstallCallbacks& callbacks) {
+  InstallResult result;
+  auto report = [&](int progress, const char* status) {
+    if (callbacks.report) callbacks.report(progress, status);
+  };
+  report(2, "");
+  if (PreviousVersionPresent()) {
+    if (!callbacks.confirm_removal || !callbacks.confirm_removal()) {
+      result.outcome = InstallOutcome::kDeclined;
+      return result;
+    }
+    result.left_alone = RemovePreviousVersion();
+  }
+  const std::string product_folder = ProductComponentFolder(folders);
+  report(2, kStatusRegistry);
+  // Without an editor host to install into, nothing is written at all.
+  if (product_folder.empty()) {
+    result.error = kErrorCopying;
+    return result;
+  }
+  if (!RegisterFrontPageCommand(product_folder)) {
+    result.error = kErrorRegistry;
+    return result;
+  }
+  report(20, kStatusCopying);
+  if (!CopyProductFiles(folders, product_folder)) {
+    result.error = kErrorCopying;
+    return result;
+  }
+  report(90, kStatusUninstall);
+  if (!CreateUninstallEntry(folders.windows_folder, product_folder)) {
+    result.error = kErrorUninstall;
+    return result;
+  }
+  report(100, kStatusComplete);
+  result.outcome = InstallOutcome::kInstalled;
+  return result;
+}
+
+}  // namespace quillcart::setup

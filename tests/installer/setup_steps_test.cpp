@@ -1,0 +1,296 @@
+#include "installer/setup_steps.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <utility>
+
+#include "services/store.h"
+#include "tests/support/temp_store.h"
+
+extern char** environ;
+
+namespace quillcart::setup {
+namespace {
+
+namespace fs = std::filesystem;
+using quillcart::testing::StoreTest;
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Value(std::uint32_t root, const std::string& key, const std::string& name) {
+  std::string text;
+  ReadRegistryText(root, key, name, text);
+  return text;
+}
+
+std::set<std::string> Entries(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A machine in a temporary folder: the installation medium, the shared data
+// folder, and an editor host recorded as FrontPage 2002.
+class SetupTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    root_ = store_.folder();
+    folders_.medium = root_ + "/medium/fp";
+    folders_.windows_folder = root_ + "/shared";
+    folders_.records_folder = root_ + "/records";
+    for (const InstallFile& file : InstallFiles()) Write(folders_.medium + "/" + file.name, std::string("new ") + file.name);
+    RecordEditor(kFrontPage2002Component);
+  }
+
+  void RecordEditor(const std::string& code) {
+    Write(folders_.records_folder + "/components.ini",
+          "[Components]\n" + code + "=" + root_ + "/editor/quillcart-editor\n");
+  }
+
+  std::string ProductFolder() const { return root_ + "/editor/components/zovfp"; }
+
+  // An earlier version as it was installed: its menu and commands, its
+  // folder with its files and an empty "tryout", its uninstaller beside.
+  std::string PlantEarlierVersion() {
+    WriteRegistryText(kUserRoot, kMenusKeyPath, "menu99", "menu99=2,,1,&Quillcart,Table");
+    for (int n = 98; n <= 111; ++n)
+      WriteRegistryText(kUserRoot, kCommandsKeyPath, "command" + std::to_string(n), "old");
+    WriteRegistryTexts(kMachineRoot, kEarlierUninstallKeyPath, {{"DisplayName", "old"}, {"UninstallString", "old"}});
+    std::string base = root_ + "/programs";
+    std::string folder = base + "/Oxmoor, Inc./Quillcart For FrontPage";
+    for (const char* name : {"zov.exe", "zovfp.dll", "zovcust.dll", "Zovfp.GID"}) Write(folder + "/" + name, "old");
+    fs::create_directories(folder + "/tryout");
+    Write(base + "/zovuninstall.exe", "old");
+    Write(base + "/keep.txt", "mine");
+    WriteProductValue("ZOVDir", folder);
+    return folder;
+  }
+
+  InstallResult Install(bool answer_yes, int* questions = nullptr) {
+    InstallCallbacks callbacks;
+    callbacks.report = [this](int progress, const std::string& status) { reports_.emplace_back(progress, status); };
+    callbacks.confirm_removal = [answer_yes, questions] {
+      if (questions) ++*questions;
+      return answer_yes;
+    };
+    return RunInstallation(folders_, callbacks);
+  }
+
+  void ExpectInstalled() {
+    for (const InstallFile& file : InstallFiles()) {
+      fs::path target = fs::path(file.windows_folder ? folders_.windows_folder : ProductFolder()) / file.name;
+      EXPECT_EQ(Slurp(target), std::string("new ") + file.name) << target;
+    }
+    EXPECT_EQ(Value(kUserRoot, kMenusKeyPath, "menuZovMain"), "menuZovMain=2,,1,&Quillcart,Table");
+    EXPECT_EQ(Value(kUserRoot, kCommandsKeyPath, "commandZov"),
+              "2,,1,\"Quillcart\", \"&Launch Quillcart\", \"" + ProductFolder() +
+                  "/zov\",,0,\"Displays the Quillcart Toolbar\", ");
+    EXPECT_EQ(ReadProductValue("ZOVDir"), ProductFolder());
+    EXPECT_EQ(Value(kMachineRoot, kUninstallKeyPath, "DisplayName"), "Quillcart FrontPage Version 5.0");
+    EXPECT_EQ(Value(kMachineRoot, kUninstallKeyPath, "UninstallString"), folders_.windows_folder + "/uninstallzov5");
+    EXPECT_EQ(Value(kMachineRoot, kUninstallKeyPath, "DisplayVersion"), "5.0");
+    EXPECT_EQ(Value(kMachineRoot, kUninstallKeyPath, "Publisher"), "Oxmoor, Inc.");
+    EXPECT_EQ(Value(kMachineRoot, kUninstallKeyPath, "InstallLocation"), ProductFolder());
+  }
+
+  std::string root_;
+  SetupFolders folders_;
+  std::vector<std::pair<int, std::string>> reports_;
+};
+
+TEST_F(SetupTest, FindsTheEditorInTheOrderOfTheLookUps) {
+  struct Case {
+    const char* records;   // components.ini, or null for none
+    const char* frontpg;   // frontpg.ini in the shared folder, or null
+    const char* vermeer;   // vermeer.ini, or null
+    const char* version;   // expected; empty: not found
+    bool component_folder;
+  };
+  const std::string both = std::string("[Components]\n") + kFrontPage2000Component + "=/opt/fp2000/editor\n" +
+                           kFrontPage2002Component + "=/opt/fp2002/editor\n";
+  const std::string only2000 = std::string("[Components]\n") + kFrontPage2000Component + "=/opt/fp2000/editor\n";
+  const Case cases[] = {
+      {both.c_str(), "[FrontPage 3.0]\nFrontPageRoot=/opt/fp98\n", nullptr, "FrontPage 2002", true},
+      {only2000.c_str(), nullptr, nullptr, "FrontPage 2000", true},
+      {nullptr, "[FrontPage 2.0]\nFrontPageRoot=/opt/fp97\n[FrontPage 3.0]\nFrontPageRoot=/opt/fp98\n", nullptr,
+       "FrontPage 98", false},
+      {nullptr, "[FrontPage 1.1]\nFrontPageRoot=/opt/fp11\n[FrontPage 2.0]\nFrontPageRoot=/opt/fp97\n", nullptr,
+       "FrontPage 97", false},
+      {nullptr, "[FrontPage 1.1]\nFrontPageRoot=/opt/fp11\n", "[FrontPage]\nFrontPageRoot=/opt/fp10\n",
+       "FrontPage 1.1", false},
+      {nullptr, "[Other]\nFrontPageRoot=/x\n", "[FrontPage]\nFrontPageRoot=/opt/fp10\n", "FrontPage 1.0", false},
+      {"[Components]\n{00000000-0000-0000-0000-000000000000}=/opt/other/x\n", nullptr, nullptr, "", false},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(folders_.records_folder);
+    fs::remove_all(folders_.windows_folder);
+    if (c.records) Write(folders_.records_folder + "/components.ini", c.records);
+    if (c.frontpg) Write(folders_.windows_folder + "/frontpg.ini", c.frontpg);
+    if (c.vermeer) Write(folders_.windows_folder + "/vermeer.ini", c.vermeer);
+    std::string root, version;
+    EXPECT_EQ(FindFrontPage(folders_, root, version), *c.version != '\0') << c.version;
+    EXPECT_EQ(version, c.version);
+    EXPECT_EQ(!ComponentFolder(folders_).empty(), c.component_folder) << c.version;
+  }
+  Write(folders_.records_folder + "/components.ini", both);
+  EXPECT_EQ(ProductComponentFolder(folders_), "/opt/fp2002/components/zovfp");
+}
+
+TEST_F(SetupTest, InstallingTwiceOverwritesEverythingWithoutAsking) {
+  int questions = 0;
+  ASSERT_EQ(Install(true, &questions).outcome, InstallOutcome::kInstalled);
+  const std::vector<std::pair<int, std::string>> expected = {
+      {2, ""}, {2, kStatusRegistry}, {20, kStatusCopying}, {90, kStatusUninstall}, {100, kStatusComplete}};
+  EXPECT_EQ(reports_, expected);
+  ExpectInstalled();
+
+  Write(ProductFolder() + "/zov", "changed");
+  WriteRegistryText(kUserRoot, kCommandsKeyPath, "commandZov", "changed");
+  ASSERT_EQ(Install(true, &questions).outcome, InstallOutcome::kInstalled);
+  ExpectInstalled();
+  EXPECT_EQ(questions, 0) << "the product itself never writes menu99";
+  EXPECT_EQ(Entries(ProductFolder()), (std::set<std::string>{"zov", "zovfp.inf", "libzovfp.so"}))
+      << "no temporary copies are left behind";
+}
+
+TEST_F(SetupTest, YesRemovesTheEarlierVersionAndOnlyIt) {
+  std::string folder = PlantEarlierVersion();
+  ASSERT_TRUE(PreviousVersionPresent());
+  int questions = 0;
+  InstallResult result = Install(true, &questions);
+  ASSERT_EQ(result.outcome, InstallOutcome::kInstalled) << result.error;
+  EXPECT_EQ(questions, 1);
+  EXPECT_TRUE(result.left_alone.empty());
+  ExpectInstalled();
+  EXPECT_FALSE(PreviousVersionPresent());
+  EXPECT_FALSE(fs::exists(folder)) << "its folder is removed once emptied";
+  EXPECT_FALSE(fs::exists(root_ + "/programs/Oxmoor, Inc."));
+  EXPECT_FALSE(fs::exists(root_ + "/programs/zovuninstall.exe"));
+  EXPECT_EQ(Slurp(root_ + "/programs/keep.txt"), "mine");
+  EXPECT_FALSE(RegistryKeyExists(kMachineRoot, kEarlierUninstallKeyPath));
+  std::string text;
+  for (int n = 99; n <= 110; ++n)
+    EXPECT_EQ(ReadRegistryText(kUserRoot, kCommandsKeyPath, "command" + std::to_string(n), text), kStatusNotFound) << n;
+  EXPECT_EQ(Value(kUserRoot, kCommandsKeyPath, "command98"), "old");
+  EXPECT_EQ(Value(kUserRoot, kCommandsKeyPath, "command111"), "old");
+}
+
+TEST_F(SetupTest, NoChangesNothing) {
+  std::string folder = PlantEarlierVersion();
+  InstallResult result = Install(false);
+  EXPECT_EQ(result.outcome, InstallOutcome::kDeclined);
+  EXPECT_TRUE(PreviousVersionPresent());
+  EXPECT_EQ(Value(kUserRoot, kCommandsKeyPath, "command99"), "old");
+  EXPECT_EQ(Slurp(folder + "/zov.exe"), "old");
+  EXPECT_EQ(ReadProductValue("ZOVDir"), folder);
+  EXPECT_EQ(Value(kUserRoot, kMenusKeyPath, "menuZovMain"), "");
+  EXPECT_FALSE(fs::exists(ProductFolder()));
+  EXPECT_FALSE(fs::exists(folders_.windows_folder));
+}
+
+TEST_F(SetupTest, AStoredFolderOfOtherFilesLosesNone) {
+  PlantEarlierVersion();
+  std::string home = root_ + "/home";
+  for (const char* name : {"letter.txt", "photo.jpg", "zovuninstall.exe"}) Write(home + "/" + name, "mine");
+  fs::create_directories(home + "/tryout");
+  WriteProductValue("ZOVDir", home);
+  InstallResult result = Install(true);
+  ASSERT_EQ(result.outcome, InstallOutcome::kInstalled) << result.error;
+  EXPECT_EQ(Entries(home), (std::set<std::string>{"letter.txt", "photo.jpg", "zovuninstall.exe", "tryout"}));
+  EXPECT_EQ(std::set<std::string>(result.left_alone.begin(), result.left_alone.end()),
+            (std::set<std::string>{home + "/letter.txt", home + "/photo.jpg"}));
+}
+
+TEST_F(SetupTest, AReadOnlyTargetIsReplacedAndLeftWritable) {
+  std::string target = folders_.windows_folder + "/help.zov";
+  Write(target, "old help");
+  chmod(target.c_str(), 0444);
+  ASSERT_TRUE(CopyInstallFile(folders_.medium, folders_.windows_folder, "help.zov"));
+  EXPECT_EQ(Slurp(target), "new help.zov");
+  EXPECT_TRUE((fs::status(target).permissions() & fs::perms::owner_write) != fs::perms::none);
+}
+
+TEST_F(SetupTest, AFailingCopyIsReportedAndLeavesNothingHalfWritten) {
+  // A folder in the place of a picture cannot be replaced by the file.
+  Write(folders_.windows_folder + "/zovpurchase.gif/inside", "x");
+  InstallResult result = Install(true);
+  EXPECT_EQ(result.outcome, InstallOutcome::kFailed);
+  EXPECT_EQ(result.error, kErrorCopying);
+  EXPECT_EQ(reports_.back(), (std::pair<int, std::string>{20, kStatusCopying}));
+  EXPECT_EQ(InstallationErrorMessage(result.error),
+            "An error occured while installing Quillcart.  Contact Quillcart Support for help "
+            "(http://www.quillcart.example/).\n\nError copying files");
+  // The copies before it stay; nothing follows it, and no temporary file is left.
+  EXPECT_EQ(Entries(folders_.windows_folder),
+            (std::set<std::string>{"uninstallzov5", "libzovcust.so", "zovgetorders.gif", "zovpurchase.gif"}));
+  EXPECT_FALSE(RegistryKeyExists(kMachineRoot, kUninstallKeyPath));
+
+  EXPECT_FALSE(CopyInstallFile(folders_.medium, folders_.windows_folder, "missing.gif"));
+  EXPECT_FALSE(fs::exists(folders_.windows_folder + "/missing.gif"));
+}
+
+TEST_F(SetupTest, WithoutAnEditorHostNothingIsWritten) {
+  RecordEditor("{00000000-0000-0000-0000-000000000000}");
+  InstallResult result = Install(true);
+  EXPECT_EQ(result.outcome, InstallOutcome::kFailed);
+  EXPECT_EQ(result.error, kErrorCopying);
+  EXPECT_FALSE(RegistryKeyExists(kUserRoot, kMenusKeyPath));
+  EXPECT_FALSE(fs::exists(folders_.windows_folder));
+}
+
+// The program run unattended, from a copy placed beside its medium.
+TEST_F(SetupTest, UnattendedExitCodes) {
+  fs::copy_file(QUILLCART_BINARY_DIR "/bin/setup", root_ + "/medium/setup");
+  auto run = [this](std::vector<std::string> args) {
+    std::string binary = root_ + "/medium/setup";
+    std::string err_path = root_ + "/stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> argv{binary.data()};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    setenv("QUILLCART_SHARED_DIR", folders_.windows_folder.c_str(), 1);
+    setenv("QUILLCART_EDITOR_RECORDS", folders_.records_folder.c_str(), 1);
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    unsetenv("QUILLCART_SHARED_DIR");
+    unsetenv("QUILLCART_EDITOR_RECORDS");
+    return std::pair<int, std::string>(WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(err_path));
+  };
+  PlantEarlierVersion();
+  auto declined = run({"--unattended"});
+  EXPECT_NE(declined.first, 0);
+  EXPECT_NE(declined.second.find("A previous version of Quillcart exists"), std::string::npos) << declined.second;
+  EXPECT_FALSE(fs::exists(ProductFolder()));
+
+  auto installed = run({"--unattended", "--remove-earlier"});
+  EXPECT_EQ(installed.first, 0) << installed.second;
+  ExpectInstalled();
+
+  fs::remove(folders_.medium + "/help.zov");
+  auto failed = run({"--unattended"});
+  EXPECT_NE(failed.first, 0);
+  EXPECT_NE(failed.second.find("Error copying files"), std::string::npos) << failed.second;
+}
+
+}  // namespace
+}  // namespace quillcart::setup
