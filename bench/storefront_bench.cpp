@@ -7,13 +7,16 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "services/endpoints.h"
 #include "services/prompts.h"
 #include "services/store.h"
+#include "storefront/catalogue.h"
 #include "storefront/html_scanner.h"
 #include "storefront/page_convert.h"
+#include "storefront/purchase_fields.h"
 #include "storefront/purchase_button.h"
 #include "tests/support/accepting_prompts.h"
 
@@ -151,5 +154,39 @@ BENCHMARK(BM_ConvertPage)
     ->ArgNames({"kb", "buttons", "fp"})
     ->ArgsProduct({{100, 500}, {10, 100, 500}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// A catalogue of `rows` products, each with options and breaks, written as
+// the command line's catalogue does: parsed, built by the dialog's core and
+// placed into one page. The time should grow in step with the rows.
+void BM_Catalogue(benchmark::State& state) {
+  StorefrontStore store;
+  testing::AcceptingPrompter quiet;
+  std::string csv = "sku,description,price,weight,option,option2,break\n";
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    const std::string n = std::to_string(i);
+    csv += "SKU-" + n + ",\"Product " + n + ", boxed\"," + std::to_string(1 + i % 50) + ".25,1.5,Size:Small,Size:Large:2,10:" +
+           std::to_string(i % 50) + ".00\n";
+  }
+  for (auto _ : state) {
+    std::vector<CsvRow> rows;
+    std::vector<CatalogueProduct> products;
+    std::string error;
+    ParseCsv(csv, rows, error);
+    CatalogueProducts(rows, products, error);
+    std::vector<std::string> buttons;
+    std::set<std::string> taken;
+    for (const CatalogueProduct& product : products) {
+      PurchaseBuild build = BuildPurchaseButton("", "1234", "", product.entries);
+      ProductFileName(product.entries.front().text, taken);
+      buttons.push_back(std::move(build.html));
+    }
+    std::string page = std::string(kCatalogueStartMarker);
+    PlaceAtCatalogueMarker(page, buttons);
+    benchmark::DoNotOptimize(page.size());
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_Catalogue)->Arg(250)->Arg(1000)->Arg(4000)->Iterations(1)->Complexity(benchmark::oN)->Unit(
+    benchmark::kMillisecond);
 
 }  // namespace

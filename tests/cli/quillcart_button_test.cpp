@@ -186,7 +186,7 @@ TEST_F(CliButtonTest, AuditNamesEachCaseAndItsJsonParses) {
   CliRun json = Quillcart({"audit", Path("site"), "--json"});
   ASSERT_EQ(json.code, 0) << json.err;
   Write("audit.json", json.out);
-  const std::string check = "python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); "
+  const std::string check = "/usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); "
                             "assert sum(len(p[\"buttons\"]) for p in d[\"pages\"]) == 2' " +
                             Path("audit.json");
   EXPECT_EQ(std::system(check.c_str()), 0) << json.out;

@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CheckoutFormTest, CancelLeavesTheCallersBufferUntouched) {
   GuardedBuffer buffer(kNewPageSize);
   ASSERT_NE(buffer.data(), nullptr);
-  buffer.Fill("<p>kept</p>");
+  buffer.Put("<p>kept</p>");
   ModalDriver cancel([](QWidget* dialog) { Click(dialog, "Button2"); });
   char editor[] = "fp";
   EXPECT_FALSE(CreateCheckoutForm(buffer.data(), editor));
@@ -245,7 +245,7 @@ TEST_P(NewPageSizeTest, PageMustFitTheCallersBufferWithItsNul) {
   UseAccount("1234", std::string(length - base, 'n'));
   GuardedBuffer buffer(kNewPageSize);
   ASSERT_NE(buffer.data(), nullptr);
-  buffer.Fill("<p>kept</p>");
+  buffer.Put("<p>kept</p>");
   const bool fits = GetParam().extra <= 0;
   if (!fits) prompts_.ExpectMessage("accepts at most 99999");
   ModalDriver ok([](QWidget* dialog) { Click(dialog, "Button1"); });
@@ -291,7 +291,7 @@ TEST_F(CheckoutExportsTest, UploadedPageDownloadsIdenticalIntoTheCallersBuffer) 
   EXPECT_TRUE(SetCheckoutForm(page.data()));
   GuardedBuffer buffer(kPageSize);
   ASSERT_NE(buffer.data(), nullptr);
-  buffer.Fill("<p>old</p>");
+  buffer.Put("<p>old</p>");
   prompts_.ExpectPassword(true, "secret");
   EXPECT_TRUE(GetCheckoutForm(buffer.data()));
   EXPECT_EQ(std::string(buffer.data()), page);
@@ -317,7 +317,7 @@ TEST_P(DownloadSizeTest, NothingIsWrittenPastTheCallersBuffer) {
   Start({"--fault", "large:" + std::to_string(GetParam().answer_bytes)});
   GuardedBuffer buffer(kPageSize);
   ASSERT_NE(buffer.data(), nullptr);
-  buffer.Fill("<p>old</p>");
+  buffer.Put("<p>old</p>");
   const bool fits = GetParam().answer_bytes < kPageSize;
   prompts_.ExpectPassword(true, "secret");
   if (!fits) prompts_.ExpectMessage("accepts at most 499999");
@@ -336,7 +336,7 @@ TEST_F(CheckoutExportsTest, CancelledDownloadIsTrueWithAnEmptyBufferAndNothingSh
   Start();
   GuardedBuffer buffer(kPageSize);
   ASSERT_NE(buffer.data(), nullptr);
-  buffer.Fill("<p>old</p>");
+  buffer.Put("<p>old</p>");
   prompts_.ExpectPassword(false);
   EXPECT_TRUE(GetCheckoutForm(buffer.data()));
   EXPECT_STREQ(buffer.data(), "");
