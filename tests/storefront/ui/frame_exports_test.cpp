@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
         NoDisplayCase{"SecurityDialog", "ShowSecurity", true, true, "0\n", NoDisplayLine("ShowSecurity")},
         NoDisplayCase{"FolderOfTheLibrary", "GetDllPath", false, true, "true\n" + kLibraryFolder + "\n", ""},
         NoDisplayCase{"LocalDisplayGone", "ShowAbout", true, false, "false\n",
-                      "zovcust: ShowAbout needs a display: the display :987 cannot be reached\n", ":987"}),
+                      "zovcust: ShowAbout needs a display: the display :987 cannot be reached or refuses the connection\n", ":987"}),
     [](const ::testing::TestParamInfo<NoDisplayCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
