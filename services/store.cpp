@@ -163,6 +163,9 @@ class Connection {
     // Like the registry's lazy flush: a commit survives the process at
     // once and reaches the disk at the next checkpoint.
     sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    // Every open is the first one and rebuilds the log's index from the
+    // whole log: folding it in after a few writes keeps that cheap.
+    sqlite3_exec(db_, "PRAGMA wal_autocheckpoint=32", nullptr, nullptr, nullptr);
     return true;
   }
 
