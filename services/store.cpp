@@ -498,18 +498,26 @@ long WriteAccountValue(const std::string& name, const std::string& text) {
   return WriteAccountValues({{name, text}});
 }
 
+namespace {
+
+// The current account's key path read on an open connection: the empty
+// text without an account (or with one that cannot name a key).
+std::string AccountKeyPathOn(sqlite3* db) {
+  std::string account;
+  ValueReader product(db, kMachineRoot, kProductKeyPath);
+  if (!product.ok() || product.Read("CurrentSerial", account) != kStatusOk || account.empty()) return {};
+  std::string key_path = AccountKeyPathFor(account);
+  return CheckKeyPath(key_path) ? key_path : std::string();
+}
+
+}  // namespace
+
 long WriteAccountValues(const std::vector<StoreValue>& values) {
   // The account number is read in the same transaction, so the values land
   // under the account that is current when they are written.
   return InWriteTransaction([&](sqlite3* db) {
-    std::string account;
-    {
-      ValueReader product(db, kMachineRoot, kProductKeyPath);
-      if (!product.ok()) return kStatusStoreIoFailed;
-      product.Read("CurrentSerial", account);
-    }
-    std::string key_path = AccountKeyPathFor(account);
-    if (account.empty() || !CheckKeyPath(key_path)) return kStatusInvalidParameter;
+    std::string key_path = AccountKeyPathOn(db);
+    if (key_path.empty()) return kStatusInvalidParameter;
     return WriteValues(db, kMachineRoot, key_path, values);
   });
 }
@@ -517,12 +525,8 @@ long WriteAccountValues(const std::vector<StoreValue>& values) {
 std::vector<std::string> ReadAccountValues(const std::vector<std::string>& names) {
   std::vector<std::string> texts(names.size());
   InReadTransaction([&](sqlite3* db) {
-    std::string account;
-    ValueReader product(db, kMachineRoot, kProductKeyPath);
-    if (!product.ok()) return kStatusStoreIoFailed;
-    product.Read("CurrentSerial", account);
-    std::string key_path = AccountKeyPathFor(account);
-    if (account.empty() || !CheckKeyPath(key_path)) return kStatusInvalidParameter;
+    std::string key_path = AccountKeyPathOn(db);
+    if (key_path.empty()) return kStatusInvalidParameter;
     ValueReader reader(db, kMachineRoot, key_path);
     if (!reader.ok()) return kStatusStoreIoFailed;
     for (std::size_t i = 0; i < names.size(); ++i) reader.Read(names[i], texts[i]);
