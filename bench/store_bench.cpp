@@ -1,17 +1,29 @@
-// The configuration store opens its file on every call (nothing is cached),
-// so each read and write pays for an open, a schema check and a close. These
-// measure that cost against the bare statement on a connection kept open.
+// The configuration store opens its file on every call (nothing is cached).
+// These measure what a call costs now against the way the store worked
+// before (every open checkpointed and removed its log on close, every commit
+// synced, and many values meant one open each) and against the bare
+// statement on a connection kept open. The "before" and "kept open" cases
+// run first; each "now" case reports its gain over them as counters
+// (x_before, x_kept_open: how many times faster, or slower when below 1).
+//
+//   build/bin/quillcart_bench --benchmark_filter=Store
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "services/store.h"
+#include "services/text_ops.h"
 
 namespace {
+
+using quillcart::StoreValue;
 
 // A store file of its own in a temporary folder for one benchmark.
 class BenchStore {
@@ -24,8 +36,7 @@ class BenchStore {
     // A store with the values a merchant typically has.
     quillcart::WriteProductValue("CurrentSerial", "1234");
     quillcart::WriteProductValue("CurrentCompany", "Acme Widgets");
-    for (int i = 0; i < 60; ++i)
-      quillcart::WriteAccountValue("Value" + std::to_string(i), "text of value " + std::to_string(i));
+    quillcart::WriteAccountValues(Values("text of value "));
   }
   ~BenchStore() {
     unsetenv("QUILLCART_STORE");
@@ -34,49 +45,119 @@ class BenchStore {
   }
   const std::string& path() const { return path_; }
 
+  // The shipping dialog saves about fifty values at once.
+  static std::vector<StoreValue> Values(const std::string& prefix) {
+    std::vector<StoreValue> values;
+    for (int i = 0; i < 50; ++i) values.push_back({"Value" + std::to_string(i), prefix + std::to_string(i)});
+    return values;
+  }
+  static std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (int i = 0; i < 50; ++i) names.push_back("Value" + std::to_string(i));
+    return names;
+  }
+
  private:
   std::string folder_;
   std::string path_;
 };
 
-void BM_ReadProductValue(benchmark::State& state) {
-  BenchStore store;
-  for (auto _ : state) benchmark::DoNotOptimize(quillcart::ReadProductValue("CurrentSerial"));
-}
-BENCHMARK(BM_ReadProductValue);
+// The store as it was: a fresh connection per value with SQLite's defaults,
+// so each close checkpoints and removes the log, and each commit syncs.
+class BeforeStore {
+ public:
+  explicit BeforeStore(const std::string& path) {
+    sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_busy_timeout(db_, 10000);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master WHERE name='reg_values'", -1, &st, nullptr);
+    sqlite3_step(st);
+    sqlite3_finalize(st);
+  }
+  ~BeforeStore() { sqlite3_close_v2(db_); }
 
-void BM_ReadAccountValue(benchmark::State& state) {
-  // Two opens: the account number, then the value under its key.
-  BenchStore store;
-  for (auto _ : state) benchmark::DoNotOptimize(quillcart::ReadAccountValue("Value30"));
-}
-BENCHMARK(BM_ReadAccountValue);
+  static std::string Read(const std::string& path, const std::string& key, const std::string& name) {
+    BeforeStore store(path);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(store.db_, "SELECT data FROM reg_values WHERE root=?1 AND path_fold=?2 AND name_fold=?3", -1,
+                       &st, nullptr);
+    std::string k = quillcart::FoldCase(key), n = quillcart::FoldCase(name);
+    sqlite3_bind_int64(st, 1, quillcart::kMachineRoot);
+    sqlite3_bind_blob(st, 2, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(st, 3, n.data(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
+    std::string text;
+    if (sqlite3_step(st) == SQLITE_ROW)
+      text.assign(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
+    sqlite3_finalize(st);
+    return text;
+  }
 
-void BM_ReadMissingValue(benchmark::State& state) {
-  BenchStore store;
-  for (auto _ : state) benchmark::DoNotOptimize(quillcart::ReadProductValue("NeverWritten"));
-}
-BENCHMARK(BM_ReadMissingValue);
+  static void Write(const std::string& path, const std::string& key, const std::string& name,
+                    const std::string& text) {
+    BeforeStore store(path);
+    sqlite3* db = store.db_;
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    std::vector<std::string> chain;
+    for (std::size_t pos = key.find('\\'); pos != std::string::npos; pos = key.find('\\', pos + 1))
+      chain.push_back(key.substr(0, pos));
+    chain.push_back(key);
+    for (const std::string& k : chain) {
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO reg_keys(root, path_fold, path) VALUES(?1, ?2, ?3)", -1, &st,
+                         nullptr);
+      std::string fold = quillcart::FoldCase(k);
+      sqlite3_bind_int64(st, 1, quillcart::kMachineRoot);
+      sqlite3_bind_blob(st, 2, fold.data(), static_cast<int>(fold.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_blob(st, 3, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
+      sqlite3_step(st);
+      sqlite3_finalize(st);
+    }
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO reg_values(root, path_fold, name_fold, name, data) VALUES(?1, ?2, ?3, ?4, ?5)"
+                       " ON CONFLICT(root, path_fold, name_fold) DO UPDATE SET data=excluded.data",
+                       -1, &st, nullptr);
+    std::string k = quillcart::FoldCase(key), n = quillcart::FoldCase(name);
+    sqlite3_bind_int64(st, 1, quillcart::kMachineRoot);
+    sqlite3_bind_blob(st, 2, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(st, 3, n.data(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(st, 4, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(st, 5, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
 
-void BM_WriteProductValue(benchmark::State& state) {
-  BenchStore store;
-  int n = 0;
-  for (auto _ : state)
-    benchmark::DoNotOptimize(quillcart::WriteProductValue("CurrentVersion", "5.0.1." + std::to_string(n++ % 10)));
-}
-BENCHMARK(BM_WriteProductValue);
+  static std::string AccountKey(const std::string& path) {
+    return std::string(quillcart::kProductKeyPath) + "\\" + Read(path, quillcart::kProductKeyPath, "CurrentSerial");
+  }
 
-void BM_WriteAccountValue(benchmark::State& state) {
-  BenchStore store;
-  int n = 0;
-  for (auto _ : state)
-    benchmark::DoNotOptimize(quillcart::WriteAccountValue("OSta", std::to_string(n++ % 3)));
-}
-BENCHMARK(BM_WriteAccountValue);
+ private:
+  sqlite3* db_ = nullptr;
+};
 
-// The same lookup on a connection that stays open: the part of a read that
-// is not the per-call open.
-void BM_ReadOnOpenConnection(benchmark::State& state) {
+// Nanoseconds per iteration of the finished benchmarks, by name.
+std::map<std::string, double>& Measured() {
+  static std::map<std::string, double> measured;
+  return measured;
+}
+
+// Times the loop of `state` running `body`, keeps the time under `name`
+// and reports the gain over the earlier cases named in `baselines`.
+template <typename Body>
+void Measure(benchmark::State& state, const std::string& name,
+             const std::vector<std::pair<std::string, std::string>>& baselines, Body body) {
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) body();
+  double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+              static_cast<double>(state.iterations());
+  Measured()[name] = ns;
+  for (const auto& [counter, baseline] : baselines)
+    if (auto it = Measured().find(baseline); it != Measured().end()) state.counters[counter] = it->second / ns;
+}
+
+// One value read on a connection that stays open: the floor of a read.
+void BM_StoreReadOne_KeptOpen(benchmark::State& state) {
   BenchStore store;
   sqlite3* db = nullptr;
   sqlite3_open(store.path().c_str(), &db);
@@ -84,16 +165,88 @@ void BM_ReadOnOpenConnection(benchmark::State& state) {
   sqlite3_prepare_v2(db, "SELECT data FROM reg_values WHERE root=?1 AND path_fold=?2 AND name_fold=?3", -1, &st,
                      nullptr);
   const std::string path = "software\\oxmoor, inc.\\quillcart", name = "currentserial";
-  for (auto _ : state) {
+  Measure(state, "read_kept_open", {}, [&] {
     sqlite3_reset(st);
     sqlite3_bind_int64(st, 1, quillcart::kMachineRoot);
     sqlite3_bind_blob(st, 2, path.data(), static_cast<int>(path.size()), SQLITE_STATIC);
     sqlite3_bind_blob(st, 3, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
     benchmark::DoNotOptimize(sqlite3_step(st));
-  }
+  });
   sqlite3_finalize(st);
   sqlite3_close(db);
 }
-BENCHMARK(BM_ReadOnOpenConnection);
+BENCHMARK(BM_StoreReadOne_KeptOpen);
+
+void BM_StoreReadOne_Before(benchmark::State& state) {
+  BenchStore store;
+  Measure(state, "read_before", {}, [&] {
+    benchmark::DoNotOptimize(BeforeStore::Read(store.path(), quillcart::kProductKeyPath, "CurrentSerial"));
+  });
+}
+BENCHMARK(BM_StoreReadOne_Before);
+
+void BM_StoreReadOne_Now(benchmark::State& state) {
+  BenchStore store;
+  Measure(state, "read_now", {{"x_before", "read_before"}, {"x_kept_open", "read_kept_open"}},
+          [&] { benchmark::DoNotOptimize(quillcart::ReadProductValue("CurrentSerial")); });
+}
+BENCHMARK(BM_StoreReadOne_Now);
+
+void BM_StoreWriteOne_Before(benchmark::State& state) {
+  BenchStore store;
+  int n = 0;
+  Measure(state, "write_before", {}, [&] {
+    BeforeStore::Write(store.path(), quillcart::kProductKeyPath, "CurrentVersion", "5.0.1." + std::to_string(n++ % 10));
+  });
+}
+BENCHMARK(BM_StoreWriteOne_Before);
+
+void BM_StoreWriteOne_Now(benchmark::State& state) {
+  BenchStore store;
+  int n = 0;
+  Measure(state, "write_now", {{"x_before", "write_before"}}, [&] {
+    benchmark::DoNotOptimize(quillcart::WriteProductValue("CurrentVersion", "5.0.1." + std::to_string(n++ % 10)));
+  });
+}
+BENCHMARK(BM_StoreWriteOne_Now);
+
+// A dialog's save of fifty values under the merchant account.
+void BM_StoreSaveFifty_Before(benchmark::State& state) {
+  BenchStore store;
+  int n = 0;
+  Measure(state, "save_before", {}, [&] {
+    std::string key = BeforeStore::AccountKey(store.path());
+    for (const StoreValue& v : BenchStore::Values(std::to_string(n++ % 10)))
+      BeforeStore::Write(store.path(), key, v.name, v.text);
+  });
+}
+BENCHMARK(BM_StoreSaveFifty_Before)->Unit(benchmark::kMillisecond);
+
+void BM_StoreSaveFifty_Now(benchmark::State& state) {
+  BenchStore store;
+  int n = 0;
+  Measure(state, "save_now", {{"x_before", "save_before"}},
+          [&] { benchmark::DoNotOptimize(quillcart::WriteAccountValues(BenchStore::Values(std::to_string(n++ % 10)))); });
+}
+BENCHMARK(BM_StoreSaveFifty_Now)->Unit(benchmark::kMillisecond);
+
+// A dialog's load of the same fifty values.
+void BM_StoreLoadFifty_Before(benchmark::State& state) {
+  BenchStore store;
+  Measure(state, "load_before", {}, [&] {
+    std::string key = BeforeStore::AccountKey(store.path());
+    for (const std::string& name : BenchStore::Names())
+      benchmark::DoNotOptimize(BeforeStore::Read(store.path(), key, name));
+  });
+}
+BENCHMARK(BM_StoreLoadFifty_Before);
+
+void BM_StoreLoadFifty_Now(benchmark::State& state) {
+  BenchStore store;
+  const std::vector<std::string> names = BenchStore::Names();
+  Measure(state, "load_now", {{"x_before", "load_before"}},
+          [&] { benchmark::DoNotOptimize(quillcart::ReadAccountValues(names)); });
+}
+BENCHMARK(BM_StoreLoadFifty_Now);
 
 }  // namespace

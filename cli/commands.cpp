@@ -15,9 +15,11 @@ namespace {
 
 bool KeyPathIn(const std::string& arg, std::string& out) {
   if (!In(arg, "key path", out)) return false;
-  if (IsValidKeyPath(out)) return true;
-  FailUtf8(kExitRefused, "the key path is not valid (it is empty, has an empty key between backslashes, or is "
-                         "too long or too deep): \"" + arg + "\"");
+  std::string problem = KeyPathProblem(out);
+  if (problem.empty()) return true;
+  // A path past the bounds is not repeated: it may be megabytes long.
+  FailUtf8(kExitRefused,
+           "the key path is not valid: " + problem + (arg.size() <= 300 ? ": \"" + arg + "\"" : std::string()));
   return false;
 }
 

@@ -18,8 +18,10 @@ std::string TutorialPage(bool dreamweaver_running) {
 }
 
 void RecordVersionAndEndpoints() {
-  WriteProductValue(kCurrentVersionName, ReadVersionInfo(LibraryFilePath()).file_version);
-  WriteEndpointDefaults();
+  // One read and one write of the store at every command start.
+  std::vector<StoreValue> values = MissingEndpointDefaults();
+  values.insert(values.begin(), {kCurrentVersionName, ReadVersionInfo(LibraryFilePath()).file_version});
+  WriteRegistryTexts(kMachineRoot, kProductKeyPath, values);
 }
 
 std::string OrderListAddress(const std::string& account) {

@@ -62,11 +62,20 @@ std::string MakerPage(const std::string& path) {
   return url;
 }
 
-void WriteEndpointDefaults() {
+std::vector<StoreValue> MissingEndpointDefaults() {
   const EndpointDefault* defaults = EndpointDefaults();
-  for (int i = 0; i < kEndpointCount; ++i) {
-    if (ReadProductValue(defaults[i].name).empty()) WriteProductValue(defaults[i].name, defaults[i].url);
-  }
+  std::vector<std::string> names;
+  for (int i = 0; i < kEndpointCount; ++i) names.push_back(defaults[i].name);
+  std::vector<std::string> stored = ReadRegistryTexts(kMachineRoot, kProductKeyPath, names);
+  std::vector<StoreValue> missing;
+  for (int i = 0; i < kEndpointCount; ++i)
+    if (stored[i].empty()) missing.push_back({defaults[i].name, defaults[i].url});
+  return missing;
+}
+
+void WriteEndpointDefaults() {
+  std::vector<StoreValue> missing = MissingEndpointDefaults();
+  if (!missing.empty()) WriteRegistryTexts(kMachineRoot, kProductKeyPath, missing);
 }
 
 }  // namespace quillcart

@@ -6,6 +6,9 @@
 // stored values at the real service (or at the local sandbox).
 
 #include <string>
+#include <vector>
+
+#include "services/store.h"
 
 namespace quillcart {
 
@@ -45,6 +48,10 @@ std::string MakerPage(const std::string& path);
 
 // The file name in that folder for a site path.
 std::string MakerPageFile(const std::string& path);
+
+// The defaults of the endpoints whose stored value is empty, read in one
+// open of the store.
+std::vector<StoreValue> MissingEndpointDefaults();
 
 // Writes each endpoint's default under its name when the stored value is
 // empty; a value that is not empty is never changed.

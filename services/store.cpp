@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
 
 #include <chrono>
 #include <cstdio>
@@ -65,22 +69,35 @@ void ReportOnce(const std::string& path, const std::string& why) {
 
 std::uint32_t NormalRoot(std::uint32_t root) { return root == 0 ? kMachineRoot : root; }
 
-// One connection per call: nothing stays open between calls.
+// Store files are named to SQLite as URIs so that a read-only open can ask
+// for what it needs; everything but the plain path characters is escaped.
+std::string FileUri(const std::string& path, const char* query) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri + "?" + query;
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// One connection per call: nothing stays open between calls. The open is
+// kept cheap: the write-ahead log and its index stay beside the file between
+// opens and a close does not checkpoint, so an open finds them ready.
 class Connection {
  public:
-  Connection() {
+  enum class Purpose { kRead, kWrite };
+
+  explicit Connection(Purpose purpose) {
     path_ = StorePath();
-    std::error_code ec;
-    auto folder = std::filesystem::path(path_).parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-      Fail(db_ ? sqlite3_errmsg(db_) : "out of memory");
-      return;
-    }
-    sqlite3_busy_handler(db_, &BusyWait::Handler, &busy_);
-    if (!Prepare()) return;
-    ok_ = true;
+    if (purpose == Purpose::kRead ? OpenForReading() : OpenForWriting()) ok_ = Prepare(purpose);
   }
   ~Connection() {
     if (db_) sqlite3_close_v2(db_);
@@ -89,6 +106,10 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   bool ok() const { return ok_; }
+  // A read of a store that nothing has written yet: every value is missing.
+  bool empty() const { return empty_; }
+  // Writes refused before the file was touched: the user may not write it.
+  long refused() const { return refused_; }
   sqlite3* db() const { return db_; }
   long Fail(const std::string& why) {
     ReportOnce(path_, why);
@@ -97,9 +118,76 @@ class Connection {
   }
 
  private:
-  bool Prepare() {
-    // The schema is made once per file; WAL lets readers and a writer of
-    // other processes work side by side.
+  // A reader creates nothing. A store the user may not write (a shared
+  // one) is opened read-only on the side files its writers keep, or, when
+  // there are none, as a file that does not change while it is read: a
+  // writer adds to the log first and never touches the file itself then.
+  bool OpenForReading() {
+    struct stat info;
+    if (stat(path_.c_str(), &info) != 0 && errno == ENOENT) {
+      empty_ = true;
+      return false;
+    }
+    std::string uri;
+    int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    // Opening read-write makes SQLite create the log when it is missing,
+    // which needs the folder.
+    const bool log_there = Exists(path_ + "-wal");
+    const std::string folder = std::filesystem::path(path_).parent_path().string();
+    if (access(path_.c_str(), W_OK) == 0 && (log_there || access(folder.empty() ? "." : folder.c_str(), W_OK) == 0)) {
+      uri = FileUri(path_, "mode=rw");
+      flags |= SQLITE_OPEN_READWRITE;
+    } else if (log_there) {
+      uri = FileUri(path_, "mode=ro&readonly_shm=1");
+      flags |= SQLITE_OPEN_READONLY;
+    } else {
+      uri = FileUri(path_, "mode=ro&immutable=1");
+      flags |= SQLITE_OPEN_READONLY;
+    }
+    return Open(uri, flags);
+  }
+
+  bool OpenForWriting() {
+    // A store the user may only read is refused here, before SQLite could
+    // leave side files of this user beside it.
+    if (Exists(path_) && access(path_.c_str(), W_OK) != 0 && errno == EACCES) {
+      refused_ = kStatusAccessDenied;
+      return false;
+    }
+    std::error_code ec;
+    auto folder = std::filesystem::path(path_).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    if (!Open(FileUri(path_, "mode=rwc"), SQLITE_OPEN_URI | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                                              SQLITE_OPEN_NOMUTEX))
+      return false;
+    // Like the registry's lazy flush: a commit survives the process at
+    // once and reaches the disk at the next checkpoint.
+    sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    // Every open is the first one and rebuilds the log's index from the
+    // whole log: folding it in after a few writes keeps that cheap.
+    sqlite3_exec(db_, "PRAGMA wal_autocheckpoint=32", nullptr, nullptr, nullptr);
+    return true;
+  }
+
+  bool Open(const std::string& uri, int flags) {
+    if (sqlite3_open_v2(uri.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+      Fail(db_ ? sqlite3_errmsg(db_) : "out of memory");
+      return false;
+    }
+    sqlite3_busy_handler(db_, &BusyWait::Handler, &busy_);
+    if (flags & SQLITE_OPEN_READWRITE) {
+      // Readers too: the last connection to close would otherwise fold the
+      // log in and remove it.
+      int keep = 1;
+      sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+      sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+    return true;
+  }
+
+  bool Prepare(Purpose purpose) {
+    // The schema is made once per file, by the first write; WAL lets
+    // readers and a writer of other processes work side by side.
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(
         db_, "SELECT count(*) FROM sqlite_master WHERE name='reg_values'", -1, &st, nullptr);
@@ -112,6 +200,10 @@ class Connection {
     bool has_schema = sqlite3_column_int(st, 0) > 0;
     sqlite3_finalize(st);
     if (has_schema) return true;
+    if (purpose == Purpose::kRead) {
+      empty_ = true;
+      return false;
+    }
     char* err = nullptr;
     sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (sqlite3_exec(db_, kSchema, nullptr, nullptr, &err) != SQLITE_OK) {
@@ -126,6 +218,8 @@ class Connection {
   std::string path_;
   sqlite3* db_ = nullptr;
   bool ok_ = false;
+  bool empty_ = false;
+  long refused_ = kStatusOk;
   BusyWait busy_;
 };
 
@@ -145,6 +239,10 @@ class Statement {
     return *this;
   }
   int Step() { return sqlite3_step(st_); }
+  void Reset() {
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+  }
   std::string Column(int i) {
     const void* p = sqlite3_column_blob(st_, i);
     int n = sqlite3_column_bytes(st_, i);
@@ -172,12 +270,133 @@ std::vector<std::string> KeyChain(const std::string& path) {
   return chain;
 }
 
+// Reads values of one key on an open connection, one statement for all.
+class ValueReader {
+ public:
+  ValueReader(sqlite3* db, std::uint32_t root, const std::string& key_path)
+      : st_(db, "SELECT data FROM reg_values WHERE root=?1 AND path_fold=?2 AND name_fold=?3"),
+        root_(NormalRoot(root)),
+        path_fold_(FoldCase(key_path)) {}
+  bool ok() const { return st_.ok(); }
+
+  long Read(const std::string& name, std::string& text) {
+    text.clear();
+    st_.Reset();
+    st_.Bind(1, root_).Bind(2, path_fold_).Bind(3, FoldCase(name));
+    int rc = st_.Step();
+    if (rc == SQLITE_DONE) return kStatusNotFound;
+    if (rc != SQLITE_ROW) return StatusOf(rc);
+    std::string data = st_.Column(0);
+    text = data.substr(0, data.find('\0'));
+    return kStatusOk;
+  }
+
+ private:
+  Statement st_;
+  std::uint32_t root_;
+  std::string path_fold_;
+};
+
+// Writes values of one key inside the caller's transaction, creating the
+// key and every key above it first.
+long WriteValues(sqlite3* db, std::uint32_t root, const std::string& key_path,
+                 const std::vector<StoreValue>& values) {
+  root = NormalRoot(root);
+  Statement key(db, "INSERT OR IGNORE INTO reg_keys(root, path_fold, path) VALUES(?1, ?2, ?3)");
+  if (!key.ok()) return kStatusStoreIoFailed;
+  for (const std::string& path : KeyChain(key_path)) {
+    key.Reset();
+    key.Bind(1, root).Bind(2, FoldCase(path)).Bind(3, path);
+    if (int rc = key.Step(); rc != SQLITE_DONE) return StatusOf(rc);
+  }
+  // An existing value keeps the spelling of its name, as in the registry.
+  Statement value(db,
+                  "INSERT INTO reg_values(root, path_fold, name_fold, name, data)"
+                  " VALUES(?1, ?2, ?3, ?4, ?5)"
+                  " ON CONFLICT(root, path_fold, name_fold) DO UPDATE SET data=excluded.data");
+  if (!value.ok()) return kStatusStoreIoFailed;
+  const std::string path_fold = FoldCase(key_path);
+  for (const StoreValue& v : values) {
+    value.Reset();
+    value.Bind(1, root).Bind(2, path_fold).Bind(3, FoldCase(v.name)).Bind(4, v.name).Bind(5, v.text);
+    if (int rc = value.Step(); rc != SQLITE_DONE) return StatusOf(rc);
+  }
+  return kStatusOk;
+}
+
+// Runs `body` (returning a status) in one write transaction: all of its
+// changes are kept or none. IMMEDIATE takes the write lock up front, so two
+// writers queue on the busy timeout instead of failing on a lock upgrade.
+template <typename Body>
+long InWriteTransaction(Body&& body) {
+  Connection conn(Connection::Purpose::kWrite);
+  if (conn.refused() != kStatusOk) return conn.refused();
+  if (!conn.ok()) return kStatusBadStore;
+  sqlite3* db = conn.db();
+  int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return StatusOf(rc);
+  long status = body(db);
+  if (status == kStatusOk) status = StatusOf(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+  if (status != kStatusOk) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return status;
+}
+
+// Runs `body` (returning a status) on one read connection, in one read
+// transaction so that it sees one state of the store.
+template <typename Body>
+long InReadTransaction(Body&& body) {
+  Connection conn(Connection::Purpose::kRead);
+  if (conn.empty()) return kStatusNotFound;
+  if (!conn.ok()) return kStatusBadStore;
+  sqlite3_exec(conn.db(), "BEGIN", nullptr, nullptr, nullptr);
+  long status = body(conn.db());
+  sqlite3_exec(conn.db(), "COMMIT", nullptr, nullptr, nullptr);
+  return status;
+}
+
+// Why a key path cannot name a key, or empty; `beyond_limits` tells a path
+// refused for its length or depth.
+std::string KeyPathProblem(const std::string& path, bool& beyond_limits) {
+  beyond_limits = false;
+  if (path.empty()) return "the key path is empty";
+  if (path.find('\0') != std::string::npos) return "the key path holds a NUL";
+  std::size_t depth = 0;
+  for (std::size_t start = 0;;) {
+    std::size_t end = path.find('\\', start);
+    std::size_t length = (end == std::string::npos ? path.size() : end) - start;
+    if (length == 0) return "the key path has an empty key name";
+    beyond_limits = true;
+    if (length > kMaxKeyNameLength)
+      return "a key name is longer than " + std::to_string(kMaxKeyNameLength) + " characters";
+    if (++depth > kMaxKeyDepth) return "the key path is deeper than " + std::to_string(kMaxKeyDepth) + " keys";
+    beyond_limits = false;
+    if (end == std::string::npos) return {};
+    start = end + 1;
+  }
+}
+
+// A key path beyond the limits is also told on standard error: a caller
+// that builds such paths has gone wrong, and silence would hide it.
+bool CheckKeyPath(const std::string& key_path) {
+  bool beyond_limits = false;
+  std::string problem = KeyPathProblem(key_path, beyond_limits);
+  if (beyond_limits)
+    std::fprintf(stderr, "quillcart: a key path of the configuration store is refused: %s\n", problem.c_str());
+  return problem.empty();
+}
+
+std::string AccountKeyPathFor(const std::string& account) {
+  return std::string(kProductKeyPath) + "\\" + account;
+}
+
 }  // namespace
 
-bool IsValidKeyPath(const std::string& path) {
-  if (path.empty() || path.front() == '\\' || path.back() == '\\') return false;
-  return path.find("\\\\") == std::string::npos && path.find('\0') == std::string::npos;
+std::string KeyPathProblem(const std::string& path) {
+  bool beyond_limits = false;
+  return KeyPathProblem(path, beyond_limits);
 }
+
+bool IsValidKeyPath(const std::string& path) { return KeyPathProblem(path).empty(); }
 
 std::string StorePath() {
   if (const char* env = std::getenv("QUILLCART_STORE"); env && *env) return env;
@@ -193,54 +412,36 @@ std::string StorePath() {
 long ReadRegistryText(std::uint32_t root, const std::string& key_path, const std::string& name,
                       std::string& text) {
   text.clear();
-  if (!IsValidKeyPath(key_path)) return kStatusInvalidParameter;
-  Connection conn;
-  if (!conn.ok()) return kStatusBadStore;
-  Statement st(conn.db(),
-               "SELECT data FROM reg_values WHERE root=?1 AND path_fold=?2 AND name_fold=?3");
-  if (!st.ok()) return conn.Fail(sqlite3_errmsg(conn.db()));
-  st.Bind(1, NormalRoot(root)).Bind(2, FoldCase(key_path)).Bind(3, FoldCase(name));
-  int rc = st.Step();
-  if (rc == SQLITE_DONE) return kStatusNotFound;
-  if (rc != SQLITE_ROW) return StatusOf(rc);
-  std::string data = st.Column(0);
-  text = data.substr(0, data.find('\0'));
-  return kStatusOk;
+  if (!CheckKeyPath(key_path)) return kStatusInvalidParameter;
+  return InReadTransaction([&](sqlite3* db) {
+    ValueReader reader(db, root, key_path);
+    if (!reader.ok()) return kStatusStoreIoFailed;
+    return reader.Read(name, text);
+  });
 }
 
 long WriteRegistryText(std::uint32_t root, const std::string& key_path, const std::string& name,
                        const std::string& text) {
-  if (!IsValidKeyPath(key_path)) return kStatusInvalidParameter;
-  Connection conn;
-  if (!conn.ok()) return kStatusBadStore;
-  sqlite3* db = conn.db();
-  // IMMEDIATE takes the write lock up front, so two writers queue on the
-  // busy timeout instead of failing on a lock upgrade.
-  int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return StatusOf(rc);
-  root = NormalRoot(root);
-  for (const std::string& key : KeyChain(key_path)) {
-    Statement st(db, "INSERT OR IGNORE INTO reg_keys(root, path_fold, path) VALUES(?1, ?2, ?3)");
-    st.Bind(1, root).Bind(2, FoldCase(key)).Bind(3, key);
-    rc = st.Step();
-    if (rc != SQLITE_DONE) break;
-  }
-  if (rc == SQLITE_DONE) {
-    // An existing value keeps the spelling of its name, as in the registry.
-    Statement st(db,
-                 "INSERT INTO reg_values(root, path_fold, name_fold, name, data)"
-                 " VALUES(?1, ?2, ?3, ?4, ?5)"
-                 " ON CONFLICT(root, path_fold, name_fold) DO UPDATE SET data=excluded.data");
-    st.Bind(1, root).Bind(2, FoldCase(key_path)).Bind(3, FoldCase(name)).Bind(4, name).Bind(5, text);
-    rc = st.Step();
-  }
-  if (rc != SQLITE_DONE) {
-    long status = StatusOf(rc);
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return status;
-  }
-  rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  return StatusOf(rc);
+  return WriteRegistryTexts(root, key_path, {{name, text}});
+}
+
+long WriteRegistryTexts(std::uint32_t root, const std::string& key_path,
+                        const std::vector<StoreValue>& values) {
+  if (!CheckKeyPath(key_path)) return kStatusInvalidParameter;
+  return InWriteTransaction([&](sqlite3* db) { return WriteValues(db, root, key_path, values); });
+}
+
+std::vector<std::string> ReadRegistryTexts(std::uint32_t root, const std::string& key_path,
+                                           const std::vector<std::string>& names) {
+  std::vector<std::string> texts(names.size());
+  if (names.empty() || !CheckKeyPath(key_path)) return texts;
+  InReadTransaction([&](sqlite3* db) {
+    ValueReader reader(db, root, key_path);
+    if (!reader.ok()) return kStatusStoreIoFailed;
+    for (std::size_t i = 0; i < names.size(); ++i) reader.Read(names[i], texts[i]);
+    return kStatusOk;
+  });
+  return texts;
 }
 
 std::vector<StoreValue> ReadRegistryKeyValues(std::uint32_t root, const std::string& key_path) {
@@ -261,35 +462,28 @@ std::vector<StoreValue> ReadRegistryKeyValues(std::uint32_t root, const std::str
 
 bool RegistryKeyExists(std::uint32_t root, const std::string& key_path) {
   if (!IsValidKeyPath(key_path)) return false;
-  Connection conn;
-  if (!conn.ok()) return false;
-  Statement st(conn.db(), "SELECT 1 FROM reg_keys WHERE root=?1 AND path_fold=?2");
-  if (!st.ok()) return false;
-  st.Bind(1, NormalRoot(root)).Bind(2, FoldCase(key_path));
-  return st.Step() == SQLITE_ROW;
+  return InReadTransaction([&](sqlite3* db) {
+           Statement st(db, "SELECT 1 FROM reg_keys WHERE root=?1 AND path_fold=?2");
+           if (!st.ok()) return kStatusStoreIoFailed;
+           st.Bind(1, NormalRoot(root)).Bind(2, FoldCase(key_path));
+           return st.Step() == SQLITE_ROW ? kStatusOk : kStatusNotFound;
+         }) == kStatusOk;
 }
 
 long DeleteRegistryKey(std::uint32_t root, const std::string& key_path) {
   if (!IsValidKeyPath(key_path)) return kStatusInvalidParameter;
   if (!RegistryKeyExists(root, key_path)) return kStatusNotFound;
-  Connection conn;
-  if (!conn.ok()) return kStatusBadStore;
-  sqlite3* db = conn.db();
-  int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return StatusOf(rc);
   std::string fold = FoldCase(key_path);
   std::string below = fold + "\\";
-  for (const char* sql : {"DELETE FROM reg_values WHERE root=?1 AND (path_fold=?2 OR substr(path_fold, 1, length(?3))=?3)",
-                          "DELETE FROM reg_keys WHERE root=?1 AND (path_fold=?2 OR substr(path_fold, 1, length(?3))=?3)"}) {
-    Statement st(db, sql);
-    st.Bind(1, NormalRoot(root)).Bind(2, fold).Bind(3, below);
-    rc = st.Step();
-    if (rc != SQLITE_DONE) {
-      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-      return StatusOf(rc);
+  return InWriteTransaction([&](sqlite3* db) {
+    for (const char* sql : {"DELETE FROM reg_values WHERE root=?1 AND (path_fold=?2 OR substr(path_fold, 1, length(?3))=?3)",
+                            "DELETE FROM reg_keys WHERE root=?1 AND (path_fold=?2 OR substr(path_fold, 1, length(?3))=?3)"}) {
+      Statement st(db, sql);
+      st.Bind(1, NormalRoot(root)).Bind(2, fold).Bind(3, below);
+      if (int rc = st.Step(); rc != SQLITE_DONE) return StatusOf(rc);
     }
-  }
-  return StatusOf(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+    return kStatusOk;
+  });
 }
 
 long DeleteRegistryValue(std::uint32_t root, const std::string& key_path, const std::string& name) {
@@ -316,45 +510,57 @@ long WriteProductValue(const std::string& name, const std::string& text) {
 
 std::string CurrentAccountNumber() { return ReadProductValue("CurrentSerial"); }
 
-std::string CurrentAccountName() {
-  if (CurrentAccountNumber().empty()) return {};
-  return ReadProductValue("CurrentCompany");
+MerchantAccount CurrentAccount() {
+  std::vector<std::string> stored = ReadRegistryTexts(kMachineRoot, kProductKeyPath, {"CurrentSerial", "CurrentCompany"});
+  if (stored[0].empty()) return {};
+  return {stored[0], stored[1]};
 }
 
-std::string AccountKeyPath() { return std::string(kProductKeyPath) + "\\" + CurrentAccountNumber(); }
+std::string CurrentAccountName() { return CurrentAccount().name; }
 
-std::string ReadAccountValue(const std::string& name) {
-  std::string text;
-  ReadRegistryText(kMachineRoot, AccountKeyPath(), name, text);
-  return text;
-}
+std::string AccountKeyPath() { return AccountKeyPathFor(CurrentAccountNumber()); }
+
+std::string ReadAccountValue(const std::string& name) { return ReadAccountValues({name})[0]; }
 
 long WriteAccountValue(const std::string& name, const std::string& text) {
-  return WriteRegistryText(kMachineRoot, AccountKeyPath(), name, text);
+  return WriteAccountValues({{name, text}});
 }
 
-long WriteRegistryTexts(std::uint32_t root, const std::string& key_path,
-                        const std::vector<StoreValue>& values) {
-  for (const StoreValue& value : values) {
-    long status = WriteRegistryText(root, key_path, value.name, value.text);
-    if (status != kStatusOk) return status;
-  }
-  return kStatusOk;
+namespace {
+
+// The current account's key path read on an open connection: the empty
+// text without an account (or with one that cannot name a key).
+std::string AccountKeyPathOn(sqlite3* db) {
+  std::string account;
+  ValueReader product(db, kMachineRoot, kProductKeyPath);
+  if (!product.ok() || product.Read("CurrentSerial", account) != kStatusOk || account.empty()) return {};
+  std::string key_path = AccountKeyPathFor(account);
+  return CheckKeyPath(key_path) ? key_path : std::string();
 }
 
-std::vector<std::string> ReadRegistryTexts(std::uint32_t root, const std::string& key_path,
-                                           const std::vector<std::string>& names) {
-  std::vector<std::string> texts(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) ReadRegistryText(root, key_path, names[i], texts[i]);
-  return texts;
-}
+}  // namespace
 
 long WriteAccountValues(const std::vector<StoreValue>& values) {
-  return WriteRegistryTexts(kMachineRoot, AccountKeyPath(), values);
+  // The account number is read in the same transaction, so the values land
+  // under the account that is current when they are written.
+  return InWriteTransaction([&](sqlite3* db) {
+    std::string key_path = AccountKeyPathOn(db);
+    if (key_path.empty()) return kStatusInvalidParameter;
+    return WriteValues(db, kMachineRoot, key_path, values);
+  });
 }
 
 std::vector<std::string> ReadAccountValues(const std::vector<std::string>& names) {
-  return ReadRegistryTexts(kMachineRoot, AccountKeyPath(), names);
+  std::vector<std::string> texts(names.size());
+  InReadTransaction([&](sqlite3* db) {
+    std::string key_path = AccountKeyPathOn(db);
+    if (key_path.empty()) return kStatusInvalidParameter;
+    ValueReader reader(db, kMachineRoot, key_path);
+    if (!reader.ok()) return kStatusStoreIoFailed;
+    for (std::size_t i = 0; i < names.size(); ++i) reader.Read(names[i], texts[i]);
+    return kStatusOk;
+  });
+  return texts;
 }
 
 }  // namespace quillcart

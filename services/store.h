@@ -9,11 +9,15 @@
 // The file is named by the environment variable QUILLCART_STORE when it is
 // set, otherwise it is $XDG_CONFIG_HOME/quillcart/store.db (or
 // ~/.config/quillcart/store.db; a relative XDG_CONFIG_HOME is ignored); folders
-// are created as needed. A file that cannot be opened or is not a database is
+// are created as needed by the first write. A read never creates a file: it
+// finds a missing store empty, and reads a store the user may not write
+// (file or folder) without leaving files of that user beside it. A file that
+// cannot be opened or is not a database is
 // reported on standard error in one line, once per file and process; reads
 // then give the empty text and writes a non-zero status. Such a file is never
 // overwritten.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,8 +50,19 @@ inline constexpr const char* kEncryptionKeyCheckValueName = "EncryptionKeyCheck"
 // The file the store lives in, as described above.
 std::string StorePath();
 
-// True when `key_path` can name a key: not empty, no empty component (two
-// backslashes in a row, a leading or trailing backslash) and no NUL.
+// The registry's bounds on key paths: a key name holds at most 255
+// characters and a path at most 512 keys. Paths beyond them are refused with
+// kStatusInvalidParameter and one line on standard error, before the store
+// file is touched.
+constexpr std::size_t kMaxKeyNameLength = 255;
+constexpr std::size_t kMaxKeyDepth = 512;
+
+// Why `key_path` cannot name a key, or the empty text when it can: it must
+// not be empty, have no empty component (two backslashes in a row, a leading
+// or trailing backslash), no NUL, and keep within the bounds above.
+std::string KeyPathProblem(const std::string& key_path);
+
+// True when KeyPathProblem finds nothing.
 bool IsValidKeyPath(const std::string& key_path);
 
 // Reads a value. `text` is emptied first and stays empty on any failure; on
@@ -58,6 +73,7 @@ long ReadRegistryText(std::uint32_t root, const std::string& key_path,
                       const std::string& name, std::string& text);
 
 // Writes a value, creating the key path (and every key above it) when needed.
+// A store file the user may not write gives kStatusAccessDenied.
 // The empty text creates the value with no data. A key path with an empty
 // component (two backslashes in a row, a leading or trailing backslash) or an
 // empty key path is refused with kStatusInvalidParameter.
@@ -70,13 +86,15 @@ struct StoreValue {
   std::string text;
 };
 
-// Writes every value under one key, as one write: all of them or none.
-// Returns the first failing status, 0 when all were written.
+// Writes every value under one key in one transaction on one open: all of
+// them or none, also when the process dies half way. Returns the failing
+// status, 0 when all were written.
 long WriteRegistryTexts(std::uint32_t root, const std::string& key_path,
                         const std::vector<StoreValue>& values);
 
-// Reads the named values under one key; a missing one (or any failure)
-// reads as the empty text. The answer has one text per name, in order.
+// Reads the named values under one key with one open, as one state of the
+// store; a missing one (or any failure) reads as the empty text. The answer
+// has one text per name, in order.
 std::vector<std::string> ReadRegistryTexts(std::uint32_t root, const std::string& key_path,
                                            const std::vector<std::string>& names);
 
@@ -111,6 +129,13 @@ long WriteProductValue(const std::string& name, const std::string& text);
 std::string CurrentAccountNumber();
 std::string CurrentAccountName();
 
+// Both at once, from one read of the store.
+struct MerchantAccount {
+  std::string number;
+  std::string name;
+};
+MerchantAccount CurrentAccount();
+
 // The key path of the current merchant account, built anew on each call.
 std::string AccountKeyPath();
 
@@ -120,7 +145,8 @@ long WriteAccountValue(const std::string& name, const std::string& text);
 
 // Many values under the current merchant account's key at once (a dialog's
 // save and load), with the semantics of WriteRegistryTexts and
-// ReadRegistryTexts. Without a current account nothing is written (status
+// ReadRegistryTexts; the account number is read with the values, in the same
+// open and transaction. Without a current account nothing is written (status
 // kStatusInvalidParameter) and every value reads as the empty text.
 long WriteAccountValues(const std::vector<StoreValue>& values);
 std::vector<std::string> ReadAccountValues(const std::vector<std::string>& names);

@@ -8,10 +8,11 @@
  * whole pages and 100,000 bytes for a new checkout page. Nothing the library
  * allocates crosses this boundary and no exception leaves an export.
  *
- * Exports that show a dialog need a display: without one (no DISPLAY,
- * WAYLAND_DISPLAY or QT_QPA_PLATFORM, or a local X display that cannot be
- * reached) they print one line on standard error and return false (or 0);
- * they never abort the host process.
+ * Exports that show a dialog need a display: without one that answers (no
+ * DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM; a display that cannot be
+ * reached, refuses the connection or does not answer within a few seconds;
+ * a platform plugin that is not installed) they print one line on standard
+ * error and return false (or 0); they never abort or hang the host process.
  */
 
 #include <stdbool.h>

@@ -15,10 +15,11 @@ namespace quillcart {
 // True when a Qt widget application exists or was created now; one created
 // here lives for the rest of the process and gets the Qt prompter installed
 // (an application that was already there keeps the prompter in force).
-// Without a display (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM, or a
-// local X display that cannot be reached), or when the host runs a Qt
-// application without widgets, it prints one line naming `export_name` on
-// standard error and returns false; it never aborts the process.
+// Without a display that answers (see ProbeDisplay in display_probe.h: the
+// platform plugin, the X or Wayland server, each with a bounded wait), or
+// when the host runs a Qt application without widgets, it prints one line
+// naming `export_name` on standard error and returns false; it never aborts
+// or hangs the process.
 //
 // An export that shows a dialog, or asks anything through the prompt layer
 // (password prompt, message boxes), calls it first and returns false (or 0)

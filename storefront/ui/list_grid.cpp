@@ -53,8 +53,8 @@ bool MapGridKey(const QKeyEvent* event, GridKey& key) {
 
 void FormatPriceBox(QLineEdit* box) { box->setText(ToQString(FormatPriceText(FromQString(box->text())))); }
 
-ListGrid::ListGrid(GridKind kind, GridList* list, QWidget* parent)
-    : QTableWidget(parent), kind_(kind), list_(list) {
+ListGrid::ListGrid(GridKind kind, GridList rows, QWidget* parent)
+    : QTableWidget(parent), kind_(kind), list_(std::move(rows)) {
   setColumnCount(2);
   const bool options = kind == GridKind::kOptions;
   setHorizontalHeaderLabels(options ? QStringList{QStringLiteral("Label"), QStringLiteral("Price Adjustment")}
@@ -88,7 +88,7 @@ QLineEdit* ListGrid::MakeBox(const char* name, int max_length) {
 }
 
 void ListGrid::Reload() {
-  setRowCount(static_cast<int>(list_->size()));
+  setRowCount(static_cast<int>(list_.size()));
   viewport()->update();
 }
 
@@ -109,12 +109,12 @@ void ListGrid::StorePendingEdit() {
   int row = edit_position_ / 10;
   int column = edit_position_ % 10;
   QLineEdit* box = column == 1 ? price_box_ : text_box_;
-  PutCell(*list_, row, column, FromQString(box->text()), kind_);
+  PutCell(list_, row, column, FromQString(box->text()), kind_);
   viewport()->update();
 }
 
 void ListGrid::RefreshGrid() {
-  int last = static_cast<int>(list_->size());
+  int last = static_cast<int>(list_.size());
   int row = std::clamp(edit_position_ / 10, 1, std::max(last, 1));
   int column = edit_position_ % 10;
   edit_position_ = 0;
@@ -124,11 +124,11 @@ void ListGrid::RefreshGrid() {
 }
 
 void ListGrid::FocusCell(int row, int column, CellArrival arrival) {
-  int last = static_cast<int>(list_->size());
+  int last = static_cast<int>(list_.size());
   if (last == 0) return;
   row = std::clamp(row, 1, last);
-  if (kind_ == GridKind::kOptions && column == 1 && IsGroupRow(*list_, row)) {
-    GridAction to = LeaveGroupPriceCell(*list_, row, arrival);
+  if (kind_ == GridKind::kOptions && column == 1 && IsGroupRow(list_, row)) {
+    GridAction to = LeaveGroupPriceCell(list_, row, arrival);
     row = to.row;
     column = to.column;
   }
@@ -149,9 +149,9 @@ void ListGrid::OpenBox(int row, int column) {
   QRect cell = visualRect(index);
   QLineEdit* box = column == 0 ? text_box_ : price_box_;
   QLineEdit* other = column == 0 ? price_box_ : text_box_;
-  bool group = kind_ == GridKind::kOptions && IsGroupRow(*list_, row);
+  bool group = kind_ == GridKind::kOptions && IsGroupRow(list_, row);
   box->setGeometry(cell.adjusted(1, 1, -2, -2));
-  SetWholeText(box, ToQString(group ? GroupName((*list_)[row - 1]) : GetCell(*list_, row, column)));
+  SetWholeText(box, ToQString(group ? GroupName(list_[row - 1]) : GetCell(list_, row, column)));
   QPalette palette = box->palette();
   palette.setColor(QPalette::Base, group ? kGroupColour : QColor(Qt::white));
   box->setPalette(palette);
@@ -178,7 +178,7 @@ void ListGrid::SetGridEnabled(bool enabled) {
 
 void ListGrid::AddGroup() {
   StorePendingEdit();
-  int row = AddOptionGroup(*list_);
+  int row = AddOptionGroup(list_);
   RefreshGrid();
   FocusCell(row, 0);
 }
@@ -186,56 +186,56 @@ void ListGrid::AddGroup() {
 void ListGrid::AddChoice() {
   StorePendingEdit();
   int column = edit_position_ % 10;
-  int row = AddOptionChoice(*list_, std::max(currentGridRow(), 1));
+  int row = AddOptionChoice(list_, std::max(currentGridRow(), 1));
   RefreshGrid();
   FocusCell(row, column, CellArrival::kDown);
 }
 
 void ListGrid::RemoveOptionRow() {
   int row = currentGridRow();
-  if (row < 1 || row > static_cast<int>(list_->size())) return;
-  if (IsGroupRow(*list_, row)) {
-    if (AskYesNo("Group Delete", "Are you sure you want to delete the group?")) DeleteOptionRow(*list_, row);
+  if (row < 1 || row > static_cast<int>(list_.size())) return;
+  if (IsGroupRow(list_, row)) {
+    if (AskYesNo("Group Delete", "Are you sure you want to delete the group?")) DeleteOptionRow(list_, row);
   } else {
-    DeleteOptionRow(*list_, row);
+    DeleteOptionRow(list_, row);
   }
   RefreshGrid();
 }
 
 void ListGrid::AddQuantityRow() {
   StorePendingEdit();
-  list_->push_back("~");
+  list_.push_back("~");
   RefreshGrid();
 }
 
 void ListGrid::RemoveQuantityRow() {
-  DeleteQuantityRow(*list_, currentGridRow());
+  DeleteQuantityRow(list_, currentGridRow());
   RefreshGrid();
 }
 
 void ListGrid::DropRow(int source, int target) {
-  int last = static_cast<int>(list_->size());
+  int last = static_cast<int>(list_.size());
   if (source < 1 || target < 1 || source > last) return;
   target = std::min(target, last);
   StorePendingEdit();
   int column = edit_position_ % 10;
-  switch (JudgeDrag(*list_, source, target)) {
+  switch (JudgeDrag(list_, source, target)) {
     case DragVerdict::kMove:
-      MoveRow(*list_, source, target);
+      MoveRow(list_, source, target);
       edit_position_ = target * 10 + column;
       break;
     case DragVerdict::kRefuse:
       Prompts().Beep();
       break;
     case DragVerdict::kAskGroupMove:
-      if (AskYesNo("Group Move", "Are you sure you want to move the whole group?")) MoveGroup(*list_, source, target);
+      if (AskYesNo("Group Move", "Are you sure you want to move the whole group?")) MoveGroup(list_, source, target);
       break;
   }
   RefreshGrid();
 }
 
 void ListGrid::DrawCell(QPainter* painter, const QRect& rect, int row, int column) const {
-  CellLook look = DescribeCell(kind_, *list_, row, column);
+  CellLook look = DescribeCell(kind_, list_, row, column);
   painter->save();
   if (look.group) {
     painter->fillRect(rect, kGroupColour);
@@ -267,7 +267,7 @@ void ListGrid::Act(const GridAction& action, GridKey key) {
       if (kind_ == GridKind::kOptions && !price_box_->isHidden()) FormatPriceBox(price_box_);
       StorePendingEdit();
       edit_position_ = 0;
-      list_->push_back("~");
+      list_.push_back("~");
       Reload();
       FocusCell(action.row, action.column, CellArrival::kDown);
       break;
@@ -275,7 +275,7 @@ void ListGrid::Act(const GridAction& action, GridKey key) {
     case GridStep::kGridBackTab: {
       int row = edit_position_ / 10;
       int column = edit_position_ % 10;
-      GridAction next = NextCell(*list_, row, column, action.step == GridStep::kGridBackTab);
+      GridAction next = NextCell(list_, row, column, action.step == GridStep::kGridBackTab);
       FocusCell(next.row, next.column, CellArrival::kOther);
       break;
     }
@@ -285,7 +285,7 @@ void ListGrid::Act(const GridAction& action, GridKey key) {
 bool ListGrid::HandleBoxKey(QLineEdit* box, QKeyEvent* event) {
   GridKey key;
   if (MapGridKey(event, key) && edit_position_ != 0) {
-    GridAction action = EditBoxKey(kind_, *list_, edit_position_ / 10, edit_position_ % 10, key,
+    GridAction action = EditBoxKey(kind_, list_, edit_position_ / 10, edit_position_ % 10, key,
                                    box->cursorPosition() == 0, box->cursorPosition() == box->text().size());
     if (action.step != GridStep::kPass) {
       Act(action, key);
@@ -317,7 +317,7 @@ void ListGrid::LeavePriceBox() {
 }
 
 int ListGrid::RowAtViewport(const QPoint& pos) const {
-  int last = static_cast<int>(list_->size());
+  int last = static_cast<int>(list_.size());
   int row = rowAt(pos.y());
   if (row < 0) return pos.y() < 0 ? 1 : last;
   return row + 1;
@@ -413,7 +413,7 @@ void ListGrid::keyPressEvent(QKeyEvent* event) {
 
 void ListGrid::focusInEvent(QFocusEvent* event) {
   QTableWidget::focusInEvent(event);
-  if (isEnabled() && text_box_->isHidden() && price_box_->isHidden() && !list_->empty())
+  if (isEnabled() && text_box_->isHidden() && price_box_->isHidden() && !list_.empty())
     FocusCell(std::max(currentGridRow(), 1), std::max(currentColumn(), 0));
 }
 

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTableWidget>
 
+#include <utility>
+
 #include "storefront/option_grid.h"
 
 class QAbstractButton;
@@ -22,9 +24,14 @@ class ListGrid final : public QTableWidget {
   Q_OBJECT
 
  public:
-  // `list` is owned by the dialog and outlives the grid. `ok` gets the
-  // focus on Esc.
-  ListGrid(GridKind kind, GridList* list, QWidget* parent);
+  // The grid owns its rows, so an edit stored while the dialog is torn down
+  // (the box losing the focus as the window hides) always has them. `ok`
+  // gets the focus on Esc.
+  ListGrid(GridKind kind, GridList rows, QWidget* parent);
+
+  const GridList& rows() const { return list_; }
+  // Replaces the rows; the grid is redrawn by the next RefreshGrid.
+  void SetRows(GridList rows) { list_ = std::move(rows); }
 
   void SetOkButton(QAbstractButton* ok) { ok_ = ok; }
 
@@ -87,7 +94,7 @@ class ListGrid final : public QTableWidget {
   void EndDrag(const QPoint& viewport_pos);
 
   GridKind kind_;
-  GridList* list_;
+  GridList list_;
   QLineEdit* text_box_ = nullptr;
   QLineEdit* price_box_ = nullptr;
   QPointer<QAbstractButton> ok_;

@@ -145,8 +145,9 @@ TPurchaseForm::TPurchaseForm(QWidget* parent) : QDialog(parent) {
   connect(pages_, &QTabWidget::currentChanged, this, &TPurchaseForm::OnPageChanged);
 
   SetMessageOwnerWindow(this);
-  label8_->setText(QStringLiteral("Merchant Name: ") + ToQString(CurrentAccountName()));
-  label9_->setText(QStringLiteral("Serial Number: ") + ToQString(CurrentAccountNumber()));
+  const MerchantAccount account = CurrentAccount();
+  label8_->setText(QStringLiteral("Merchant Name: ") + ToQString(account.name));
+  label9_->setText(QStringLiteral("Serial Number: ") + ToQString(account.number));
   AttachHelp(this, help_panel_->helpLabel());
   // The choice is preset, not chosen: the image rule waits for Fill.
   filling_ = true;
@@ -216,7 +217,7 @@ void TPurchaseForm::BuildOptions(QWidget* p) {
   add_option_->setGeometry(10, 38, 26, 26);
   add_item_->setGeometry(38, 38, 26, 26);
   remove_option_->setGeometry(66, 38, 26, 26);
-  options_grid_ = Named(new ListGrid(GridKind::kOptions, &option_rows_, p), "gDraw", 17);
+  options_grid_ = Named(new ListGrid(GridKind::kOptions, GridList{"<>"}, p), "gDraw", 17);
   options_grid_->setGeometry(10, 68, 306, 192);
   options_grid_->SetOkButton(ok_);
 
@@ -247,7 +248,7 @@ void TPurchaseForm::BuildQuantityDiscount(QWidget* p) {
   remove_quantity_ = MakePictureButton(p, "SBRemoveQuantity", ButtonPicture::kRemove, 33, QStringLiteral("Remove"));
   add_quantity_->setGeometry(10, 38, 26, 26);
   remove_quantity_->setGeometry(38, 38, 26, 26);
-  quantity_grid_ = Named(new ListGrid(GridKind::kQuantity, &quantity_rows_, p), "gQty", 24);
+  quantity_grid_ = Named(new ListGrid(GridKind::kQuantity, GridList{"~"}, p), "gQty", 24);
   quantity_grid_->setGeometry(10, 68, 382, 192);
   quantity_grid_->SetOkButton(ok_);
 
@@ -325,8 +326,8 @@ void TPurchaseForm::Fill(const PurchaseButton& button) {
   }
   ContinueRule(false);
   enable_discount_->setChecked(v.quantity_discount);
-  quantity_rows_ = v.quantity_rows;
-  option_rows_ = v.option_rows;
+  quantity_grid_->SetRows(v.quantity_rows);
+  options_grid_->SetRows(v.option_rows);
   enable_options_->setChecked(v.options_enabled);
   filling_ = false;
 
@@ -360,14 +361,14 @@ PurchaseFormValues TPurchaseForm::Values() {
   v.image_path = FromQString(image_path_->text());
   v.options_enabled = enable_options_->isChecked();
   v.radio_options = option_style_->currentIndex() == 1;
-  v.option_rows = option_rows_;
+  v.option_rows = options_grid_->rows();
   v.whole_quantities = disallow_fraction_->isChecked();
   v.quantity_lock = quantity_lock_->isChecked();
   v.fixed_quantity = FromQString(fixed_quantity_->text());
   v.no_minimums = price_min_->isChecked();
   v.quantity_input = quantity_input_->isChecked();
   v.quantity_discount = enable_discount_->isChecked();
-  v.quantity_rows = quantity_rows_;
+  v.quantity_rows = quantity_grid_->rows();
   v.personal_message = personal_message_->isChecked();
   v.message_caption = FromQString(message_caption_->text());
   v.message_width = FromQString(message_width_->text());

@@ -73,8 +73,6 @@ class TPurchaseForm final : public QDialog {
   QLineEdit* Find(const char* name) const;
 
   std::string page_folder_;
-  GridList option_rows_{"<>"};
-  GridList quantity_rows_{"~"};
   bool filling_ = false;
 
   HelpPanel* help_panel_ = nullptr;

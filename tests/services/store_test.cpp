@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -194,6 +198,152 @@ TEST_F(RegistryTextTest, KeyValuesListOneKeyOfOneRootByName) {
   EXPECT_EQ(values[1].text, "2");
   EXPECT_TRUE(ReadRegistryKeyValues(kUserRoot, "Missing").empty());
   EXPECT_TRUE(ReadRegistryKeyValues(kUserRoot, "Bad\\\\Path").empty());
+}
+
+// Key paths beyond the registry's bounds (255 characters a name, 512 keys)
+// are refused with a message before the store is touched; a key on every
+// level holds its whole path, so an unbounded path made the store grow with
+// the square of its length.
+struct KeyPathLimitCase {
+  const char* name;
+  std::string path;
+  bool accepted;
+};
+
+void PrintTo(const KeyPathLimitCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Levels(int count, const std::string& name = "k") {
+  std::string path = name;
+  for (int i = 1; i < count; ++i) path += "\\" + name;
+  return path;
+}
+
+class KeyPathLimitTest : public StoreTest, public ::testing::WithParamInterface<KeyPathLimitCase> {};
+
+TEST_P(KeyPathLimitTest, WithinTheBoundsOnlyAndTheStoreStaysSmall) {
+  const KeyPathLimitCase& c = GetParam();
+  ASSERT_EQ(WriteProductValue("CurrentVersion", "5.0.1.0"), kStatusOk);
+  ::testing::internal::CaptureStderr();
+  long write = WriteRegistryText(kMachineRoot, c.path, "v", "1");
+  long many = WriteRegistryTexts(kMachineRoot, c.path, {{"a", "1"}, {"b", "2"}});
+  long read_status = -1;
+  std::string back = Read(kMachineRoot, c.path, "v", &read_status);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  if (c.accepted) {
+    EXPECT_EQ(write, kStatusOk);
+    EXPECT_EQ(many, kStatusOk);
+    EXPECT_EQ(back, "1");
+    EXPECT_EQ(err, "");
+  } else {
+    EXPECT_EQ(write, kStatusInvalidParameter);
+    EXPECT_EQ(many, kStatusInvalidParameter);
+    EXPECT_EQ(read_status, kStatusInvalidParameter);
+    EXPECT_FALSE(IsValidKeyPath(c.path));
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3) << err;
+    EXPECT_NE(err.find("refused"), std::string::npos) << err;
+    EXPECT_LT(err.size(), 400u) << "the message does not repeat the path";
+    EXPECT_FALSE(RegistryKeyExists(kMachineRoot, c.path.substr(0, c.path.find('\\'))));
+  }
+  EXPECT_LT(std::filesystem::file_size(store_.path()) + std::filesystem::file_size(store_.path() + "-wal"),
+            4u << 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, KeyPathLimitTest,
+    ::testing::Values(KeyPathLimitCase{"LongestName", Levels(2, std::string(255, 'n')), true},
+                      KeyPathLimitCase{"NameTooLong", Levels(2, std::string(256, 'n')), false},
+                      KeyPathLimitCase{"DeepestPath", Levels(512), true},
+                      KeyPathLimitCase{"PathTooDeep", Levels(513), false},
+                      KeyPathLimitCase{"HugeName", std::string(120000, 'n'), false},
+                      KeyPathLimitCase{"HugeDepth", Levels(60000), false},
+                      KeyPathLimitCase{"LongNameDeepDown", Levels(300) + "\\" + std::string(300, 'n'), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A store the user may read but not write: values written by its owner are
+// read, writes are refused, and the reader leaves no file of its own beside
+// the store (a shared folder would otherwise fill with side files the owner
+// cannot open). The reader is a second user, so this needs root.
+struct ReadOnlyStoreCase {
+  const char* name;
+  mode_t folder_mode;
+  bool side_files_kept;  // false: the log was folded in and removed, as by older writers
+};
+
+void PrintTo(const ReadOnlyStoreCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadOnlyStoreTest : public StoreTest, public ::testing::WithParamInterface<ReadOnlyStoreCase> {
+ protected:
+  static constexpr uid_t kReader = 65534;  // nobody
+
+  // Runs `work` as the reader in a child process; its exit code.
+  template <typename Work>
+  int AsReader(Work work) {
+    pid_t child = fork();
+    if (child == 0) {
+      if (setgid(kReader) != 0 || setuid(kReader) != 0) _exit(100);
+      _exit(work());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+  }
+
+  std::vector<std::string> FolderListing() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(store_.folder())) {
+      struct stat info;
+      lstat(entry.path().c_str(), &info);
+      names.push_back(entry.path().filename().string() + (info.st_uid == kReader ? " (reader's)" : ""));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_P(ReadOnlyStoreTest, ReadsWorkAndLeaveNothingBehind) {
+  if (geteuid() != 0) GTEST_SKIP() << "acting as a second user needs root";
+  const ReadOnlyStoreCase& c = GetParam();
+  UseAccount("1234");
+  ASSERT_EQ(WriteAccountValues({{"OSta", "2"}, {"OBase", "4.50"}}), kStatusOk);
+  if (!c.side_files_kept) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(store_.path().c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);  // the last connection removes the log and its index
+    ASSERT_FALSE(std::filesystem::exists(store_.path() + "-wal"));
+  }
+  ASSERT_EQ(chmod(store_.folder().c_str(), c.folder_mode), 0);
+  std::vector<std::string> before = FolderListing();
+
+  int failures = AsReader([] {
+    int bad = 0;
+    if (CurrentAccountNumber() != "1234") bad |= 1;
+    if (ReadAccountValues({"OSta", "OBase", "Missing"}) != std::vector<std::string>{"2", "4.50", ""}) bad |= 2;
+    if (ReadAccountValue("osta") != "2") bad |= 4;
+    if (!RegistryKeyExists(kMachineRoot, AccountKeyPath())) bad |= 8;
+    if (WriteAccountValue("OSta", "3") != kStatusAccessDenied) bad |= 16;
+    return bad;
+  });
+  EXPECT_EQ(failures, 0) << "1 account, 2 many values, 4 one value, 8 key, 16 write refused";
+  EXPECT_EQ(FolderListing(), before);
+  chmod(store_.folder().c_str(), 0700);
+  EXPECT_EQ(ReadAccountValue("OSta"), "2");
+  ASSERT_EQ(WriteAccountValue("OSta", "5"), kStatusOk) << "the owner still writes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, ReadOnlyStoreTest,
+    ::testing::Values(ReadOnlyStoreCase{"FolderNotWritable", 0755, true},
+                      ReadOnlyStoreCase{"FolderNotWritableNoLog", 0755, false},
+                      ReadOnlyStoreCase{"SharedFolder", 01777, true},
+                      ReadOnlyStoreCase{"SharedFolderNoLog", 01777, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RegistryTextTest, ReadingAMissingStoreCreatesNothing) {
+  EXPECT_EQ(ReadProductValue("CurrentSerial"), "");
+  EXPECT_EQ(ReadAccountValues({"OSta", "OBase"}), (std::vector<std::string>{"", ""}));
+  EXPECT_FALSE(RegistryKeyExists(kMachineRoot, kProductKeyPath));
+  EXPECT_TRUE(std::filesystem::is_empty(store_.folder()));
 }
 
 class AccountValueTest : public StoreTest {};
@@ -439,6 +589,44 @@ TEST_F(StoreConcurrencyTest, ProcessesWritingAtOnceLoseNothing) {
   EXPECT_EQ(last.rfind("value ", 0), 0u) << last;
   EXPECT_NE(last.find("/" + std::to_string(kValuesEach - 1)), std::string::npos)
       << "the last value is some process's final write: " << last;
+}
+
+// A dialog's save is one transaction: a writer killed at any moment leaves
+// every value of one save, never a mixture of two.
+TEST_F(StoreConcurrencyTest, AKilledSaveLeavesAllValuesOrNone) {
+  UseAccount("1234");
+  constexpr int kValues = 50;
+  std::vector<std::string> names;
+  for (int i = 0; i < kValues; ++i) names.push_back("Value" + std::to_string(i));
+
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      close(ready[0]);
+      for (int save = 0;; ++save) {
+        std::vector<StoreValue> values;
+        for (const std::string& name : names) values.push_back({name, std::to_string(round) + "/" + std::to_string(save)});
+        WriteAccountValues(values);
+        if (save == 0) (void)!write(ready[1], "x", 1);
+      }
+    }
+    close(ready[1]);
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::microseconds(300 + 700 * round));
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+
+    std::vector<std::string> texts = ReadAccountValues(names);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), texts[0]), kValues)
+        << "first " << texts[0] << ", last " << texts.back();
+    EXPECT_EQ(texts[0].rfind(std::to_string(round) + "/", 0), 0u) << texts[0];
+  }
 }
 
 }  // namespace

@@ -328,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NoDisplayLine("ShowSecurity") + NoDisplayWhy("ShowSecurity", "0")},
         NoDisplayCase{"FolderOfTheLibrary", "GetDllPath", false, true, "true\n" + kLibraryFolder + "\n", ""},
         NoDisplayCase{"LocalDisplayGone", "ShowAbout", true, false, "false\n",
-                      "zovcust: ShowAbout needs a display: the display :987 cannot be reached\n"
+                      "zovcust: ShowAbout needs a display: the display :987 cannot be reached or refuses the connection\n"
                       "zovcall: ShowAbout returned false: the dialog was cancelled, or it could not be shown "
                       "(see any message above)\n",
                       ":987"}),
