@@ -69,6 +69,9 @@ void* Symbol(void* library, const std::string& name) {
 
 std::vector<ComponentType> ReadComponentDescription(const std::string& text, const std::string& folder) {
   std::vector<ComponentType> types;
+  // Per entry: whether a section of its own still waits for its "title" or
+  // "callbacks" line; a section with neither (an unrelated one) is no component.
+  std::vector<bool> unconfirmed;
   std::string section;
   std::string library;
   std::istringstream lines(text);
@@ -81,8 +84,10 @@ std::vector<ComponentType> ReadComponentDescription(const std::string& text, con
       std::string kind = FoldCase(section);
       // A section of its own per component: its callbacks are named after
       // it until a "callbacks" line says otherwise.
-      if (!section.empty() && kind != "library" && kind != "components" && kind != "info")
+      if (!section.empty() && kind != "library" && kind != "components" && kind != "info") {
         types.push_back({section, section, section, ""});
+        unconfirmed.push_back(true);
+      }
       continue;
     }
     std::size_t eq = line.find('=');
@@ -103,15 +108,20 @@ std::vector<ComponentType> ReadComponentDescription(const std::string& text, con
       if (type.prefix.empty()) type.prefix = key;
       if (type.caption.empty()) type.caption = key;
       types.push_back(type);
+      unconfirmed.push_back(false);
     } else if (!types.empty() && types.back().name == section && !value.empty()) {
       if (key_kind == "callbacks") types.back().prefix = value;
       else if (key_kind == "title") types.back().caption = value;
+      if (key_kind == "callbacks" || key_kind == "title") unconfirmed.back() = false;
     }
   }
-  for (ComponentType& type : types) type.library = library;
-  types.erase(std::remove_if(types.begin(), types.end(), [](const ComponentType& t) { return t.library.empty(); }),
-              types.end());
-  return types;
+  std::vector<ComponentType> found;
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    if (unconfirmed[i] || library.empty()) continue;
+    types[i].library = library;
+    found.push_back(std::move(types[i]));
+  }
+  return found;
 }
 
 std::vector<ComponentType> ScanComponentFolder(const std::string& folder) {

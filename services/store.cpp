@@ -447,16 +447,16 @@ std::vector<std::string> ReadRegistryTexts(std::uint32_t root, const std::string
 std::vector<StoreValue> ReadRegistryKeyValues(std::uint32_t root, const std::string& key_path) {
   std::vector<StoreValue> values;
   if (!IsValidKeyPath(key_path)) return values;
-  Connection conn;
-  if (!conn.ok()) return values;
-  Statement st(conn.db(),
-               "SELECT name, data FROM reg_values WHERE root=?1 AND path_fold=?2 ORDER BY name_fold");
-  if (!st.ok()) return values;
-  st.Bind(1, NormalRoot(root)).Bind(2, FoldCase(key_path));
-  while (st.Step() == SQLITE_ROW) {
-    std::string data = st.Column(1);
-    values.push_back({st.Column(0), data.substr(0, data.find('\0'))});
-  }
+  InReadTransaction([&](sqlite3* db) {
+    Statement st(db, "SELECT name, data FROM reg_values WHERE root=?1 AND path_fold=?2 ORDER BY name_fold");
+    if (!st.ok()) return kStatusStoreIoFailed;
+    st.Bind(1, NormalRoot(root)).Bind(2, FoldCase(key_path));
+    while (st.Step() == SQLITE_ROW) {
+      std::string data = st.Column(1);
+      values.push_back({st.Column(0), data.substr(0, data.find('\0'))});
+    }
+    return kStatusOk;
+  });
   return values;
 }
 
@@ -488,14 +488,17 @@ long DeleteRegistryKey(std::uint32_t root, const std::string& key_path) {
 
 long DeleteRegistryValue(std::uint32_t root, const std::string& key_path, const std::string& name) {
   if (!IsValidKeyPath(key_path)) return kStatusInvalidParameter;
-  Connection conn;
-  if (!conn.ok()) return kStatusBadStore;
-  Statement st(conn.db(), "DELETE FROM reg_values WHERE root=?1 AND path_fold=?2 AND name_fold=?3");
-  if (!st.ok()) return conn.Fail(sqlite3_errmsg(conn.db()));
-  st.Bind(1, NormalRoot(root)).Bind(2, FoldCase(key_path)).Bind(3, FoldCase(name));
-  int rc = st.Step();
-  if (rc != SQLITE_DONE) return StatusOf(rc);
-  return sqlite3_changes(conn.db()) > 0 ? kStatusOk : kStatusNotFound;
+  bool deleted = false;
+  long status = InWriteTransaction([&](sqlite3* db) {
+    Statement st(db, "DELETE FROM reg_values WHERE root=?1 AND path_fold=?2 AND name_fold=?3");
+    if (!st.ok()) return kStatusStoreIoFailed;
+    st.Bind(1, NormalRoot(root)).Bind(2, FoldCase(key_path)).Bind(3, FoldCase(name));
+    if (int rc = st.Step(); rc != SQLITE_DONE) return StatusOf(rc);
+    deleted = sqlite3_changes(db) > 0;
+    return kStatusOk;
+  });
+  if (status != kStatusOk) return status;
+  return deleted ? kStatusOk : kStatusNotFound;
 }
 
 std::string ReadProductValue(const std::string& name) {

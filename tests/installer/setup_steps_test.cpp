@@ -1,4 +1,5 @@
 #include "installer/setup_steps.h"
+#include "services/endpoints.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -234,8 +235,8 @@ TEST_F(SetupTest, AFailingCopyIsReportedAndLeavesNothingHalfWritten) {
   EXPECT_EQ(result.error, kErrorCopying);
   EXPECT_EQ(reports_.back(), (std::pair<int, std::string>{20, kStatusCopying}));
   EXPECT_EQ(InstallationErrorMessage(result.error),
-            "An error occured while installing Quillcart.  Contact Quillcart Support for help "
-            "(http://www.quillcart.example/).\n\nError copying files");
+            "An error occured while installing Quillcart.  Contact Quillcart Support for help (" + MakerPage("") +
+                ").\n\nError copying files");
   // The copies before it stay; nothing follows it, and no temporary file is left.
   EXPECT_EQ(Entries(folders_.windows_folder),
             (std::set<std::string>{"uninstallzov5", "libzovcust.so", "zovgetorders.gif", "zovpurchase.gif"}));
