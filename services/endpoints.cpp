@@ -39,6 +39,16 @@ std::string MakerPageFile(const std::string& path) {
       {"/web/support/ver5/vieworders.asp", "vieworders.html"},
       {"/web/support/ver5/colors.asp", "colors.html"},
       {"/web/support/ver5/security.asp", "security.html"},
+      {"/web/support/ver5/checkout.asp", "checkout.html"},
+      {"/web/support/ver5/rate.asp", "shipping-rate.html"},
+      {"/web/support/ver5/multirate.asp", "shipping-multirate.html"},
+      {"/web/support/ver5/singlechart.asp", "shipping-singlechart.html"},
+      {"/web/support/ver5/multiplechart.asp", "shipping-multiplechart.html"},
+      {"/web/support/ver5/ups.asp", "shipping-ups.html"},
+      {"/web/support/ver5/userchoice.asp", "shipping-userchoice.html"},
+      {"/web/support/ver5/handling.asp", "handling.html"},
+      {"/web/support/ver5/discount.asp", "discount.html"},
+      {"/web/support/ver5/upgrade.asp", "upgrade.html"},
   };
   for (const auto& page : kPages) {
     if (path == page.path) return page.file;

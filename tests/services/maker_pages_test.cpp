@@ -28,7 +28,12 @@ TEST(MakerPagesTest, EverySitePathHasALocalPage) {
   for (const char* path : {"/", "/web/support", "/web/tour", "/web/support/ver5/fp/tutorial.asp",
                            "/web/support/ver5/dw/tutorial.asp", "/web/support/ver5/purchase.asp",
                            "/web/support/ver5/viewshopcart.asp", "/web/support/ver5/vieworders.asp",
-                           "/web/support/ver5/colors.asp", "/web/support/ver5/security.asp"}) {
+                           "/web/support/ver5/colors.asp", "/web/support/ver5/security.asp",
+                           "/web/support/ver5/checkout.asp", "/web/support/ver5/rate.asp",
+                           "/web/support/ver5/multirate.asp", "/web/support/ver5/singlechart.asp",
+                           "/web/support/ver5/multiplechart.asp", "/web/support/ver5/ups.asp",
+                           "/web/support/ver5/userchoice.asp", "/web/support/ver5/handling.asp",
+                           "/web/support/ver5/discount.asp", "/web/support/ver5/upgrade.asp"}) {
     const std::string file = MakerPageFile(path);
     EXPECT_TRUE(files.insert(file).second) << path << " shares " << file;
     const std::string url = MakerPage(path);

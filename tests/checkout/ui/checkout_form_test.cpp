@@ -156,7 +156,7 @@ TEST_F(CheckoutFormTest, OkNeedsACaptionOfAtMost80CharactersWithoutDoubleQuotes)
 
 TEST_F(CheckoutFormTest, HelpLinkOpensTheCheckoutHelpPage) {
   auto form = Shown();
-  prompts_.ExpectBrowser("/web/support/ver5/checkout.asp");
+  prompts_.ExpectBrowser("/pages/checkout.html");
   QTest::mouseClick(Child<QLabel>(form.get(), "ClickHelpLabel"), Qt::LeftButton);
 }
 

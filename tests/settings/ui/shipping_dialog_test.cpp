@@ -440,10 +440,10 @@ TEST_F(ShippingControlsTest, HelpOpensTheMethodsPageAndTheGlobalOne) {
   Click(dialog, "HandlingButton");
   EXPECT_EQ(Child<QLabel>(dialog, "Title")->text(), QStringLiteral("Handling and Insurance (Global Settings)"));
   EXPECT_EQ(Child<QListWidget>(dialog, "ListBox1")->currentRow(), 4);
-  prompts_.ExpectBrowser("/web/support/ver5/multiplechart.asp").ExpectBrowser("/web/support/ver5/handling.asp");
+  prompts_.ExpectBrowser("/pages/shipping-multiplechart.html").ExpectBrowser("/pages/handling.html");
   Click(dialog, "HelpButton");
   Child<QListWidget>(dialog, "ListBox1")->setCurrentRow(0);
-  prompts_.ExpectBrowser("/web/support/ver5/userchoice.asp");
+  prompts_.ExpectBrowser("/pages/shipping-userchoice.html");
   Click(dialog, "HelpButton");
   EXPECT_TRUE(prompts_.done());
 }
