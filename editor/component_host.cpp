@@ -69,9 +69,10 @@ void* Symbol(void* library, const std::string& name) {
 
 std::vector<ComponentType> ReadComponentDescription(const std::string& text, const std::string& folder) {
   std::vector<ComponentType> types;
-  // Per entry: whether a section of its own still waits for its "title" or
-  // "callbacks" line; a section with neither (an unrelated one) is no component.
-  std::vector<bool> unconfirmed;
+  // Per entry: whether a section of its own holds only keys of some other
+  // kind (an unrelated section), which makes it no component. A bare section
+  // is one, named after itself.
+  std::vector<bool> unrelated;
   std::string section;
   std::string library;
   std::istringstream lines(text);
@@ -86,7 +87,7 @@ std::vector<ComponentType> ReadComponentDescription(const std::string& text, con
       // it until a "callbacks" line says otherwise.
       if (!section.empty() && kind != "library" && kind != "components" && kind != "info") {
         types.push_back({section, section, section, ""});
-        unconfirmed.push_back(true);
+        unrelated.push_back(false);
       }
       continue;
     }
@@ -108,16 +109,18 @@ std::vector<ComponentType> ReadComponentDescription(const std::string& text, con
       if (type.prefix.empty()) type.prefix = key;
       if (type.caption.empty()) type.caption = key;
       types.push_back(type);
-      unconfirmed.push_back(false);
-    } else if (!types.empty() && types.back().name == section && !value.empty()) {
-      if (key_kind == "callbacks") types.back().prefix = value;
-      else if (key_kind == "title") types.back().caption = value;
-      if (key_kind == "callbacks" || key_kind == "title") unconfirmed.back() = false;
+      unrelated.push_back(false);
+    } else if (!types.empty() && types.back().name == section) {
+      const bool own_key = key_kind == "callbacks" || key_kind == "title";
+      if (key_kind == "callbacks" && !value.empty()) types.back().prefix = value;
+      else if (key_kind == "title" && !value.empty()) types.back().caption = value;
+      if (!own_key && types.back().prefix == section && types.back().caption == section) unrelated.back() = true;
+      if (own_key) unrelated.back() = false;
     }
   }
   std::vector<ComponentType> found;
   for (std::size_t i = 0; i < types.size(); ++i) {
-    if (unconfirmed[i] || library.empty()) continue;
+    if (unrelated[i] || library.empty()) continue;
     types[i].library = library;
     found.push_back(std::move(types[i]));
   }
