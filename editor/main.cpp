@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "explorer_proxy.h"
+#include "automation/ui/widget_driver.h"
 #include "editor/automation_server.h"
 #include "editor/ui/editor_window.h"
 #include "services/prompts.h"
@@ -59,5 +60,6 @@ int main(int argc, char** argv) {
   }
   if (opened == 0) window.session().NewPage();
   window.show();
+  StartWidgetDriverIfAsked(&app);
   return QApplication::exec();
 }

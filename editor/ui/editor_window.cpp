@@ -84,7 +84,8 @@ void EditorWindow::BuildMenus() {
   file->setObjectName(QStringLiteral("MenuFile"));
   file->addAction(tr("&New Page"), QKeySequence::New, this, &EditorWindow::NewPage);
   file->addAction(tr("&Open..."), QKeySequence::Open, this, &EditorWindow::OpenPage);
-  file->addAction(tr("&Save"), QKeySequence::Save, this, [this] { SavePage(tabs_->currentIndex()); });
+  file->addAction(tr("&Save"), QKeySequence::Save, this, [this] { SavePage(tabs_->currentIndex()); })
+      ->setObjectName(QStringLiteral("SavePage"));
   file->addAction(tr("Save &As..."), QKeySequence::SaveAs, this, [this] { SavePageAs(tabs_->currentIndex()); });
   file->addAction(tr("&Close"), QKeySequence::Close, this, [this] { ClosePage(tabs_->currentIndex()); });
   file->addSeparator();

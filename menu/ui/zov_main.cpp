@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "automation/dbus_page_editor.h"
+#include "automation/ui/widget_driver.h"
 #include "menu/page_files.h"
 #include "menu/toolbar_commands.h"
 #include "menu/ui/toolbar_window.h"
@@ -57,6 +58,7 @@ int main() {
   quillcart::SetMessageOwnerWindow(&toolbar);
   toolbar.RestorePosition();
   toolbar.show();
+  quillcart::StartWidgetDriverIfAsked(QCoreApplication::instance());
   int result = QApplication::exec();
   quillcart::SetMessageOwnerWindow(nullptr);
   return result;
