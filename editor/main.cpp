@@ -15,7 +15,9 @@
 #include "automation/ui/widget_driver.h"
 #include "editor/automation_server.h"
 #include "editor/ui/editor_window.h"
+#include "services/editor_record.h"
 #include "services/prompts.h"
+#include "services/shell.h"
 #include "services/ui/qt_prompter.h"
 #include "services/ui/qt_text.h"
 
@@ -28,6 +30,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quillcart-editor: no display (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM)\n");
     return 1;
   }
+  // The installer finds the editor, and so its component folder, by this record.
+  if (!RecordEditorProgram(EditorRecordsFolder(), ProgramPath()))
+    std::fprintf(stderr, "quillcart-editor: cannot record its place in %s\n", EditorRecordsFolder().c_str());
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("quillcart-editor"));
   SetPrompts(&QtPrompts());

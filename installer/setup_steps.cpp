@@ -8,6 +8,7 @@
 #include <set>
 #include <system_error>
 
+#include "services/editor_record.h"
 #include "services/endpoints.h"
 #include "services/shell.h"
 #include "services/store.h"
@@ -109,9 +110,7 @@ SetupFolders DefaultFolders() {
   folders.medium = ProgramFolder() + "fp";
   std::string home = EnvOr("HOME", "");
   folders.windows_folder = EnvOr("QUILLCART_SHARED_DIR", home + "/.local/lib/quillcart");
-  std::string data_home = EnvOr("XDG_DATA_HOME", "");
-  if (data_home.empty() || data_home[0] != '/') data_home = home + "/.local/share";
-  folders.records_folder = EnvOr("QUILLCART_EDITOR_RECORDS", data_home + "/quillcart-editor");
+  folders.records_folder = EditorRecordsFolder();
   return folders;
 }
 
@@ -133,7 +132,7 @@ bool PreviousVersionPresent() {
 
 bool MsiComponentFolder(const SetupFolders& folders, const std::string& component_code, std::string& folder) {
   folder.clear();
-  std::string path = ReadProfileText(WithSlash(folders.records_folder) + "components.ini", "Components",
+  std::string path = ReadProfileText(WithSlash(folders.records_folder) + kEditorRecordFile, kEditorRecordSection,
                                      component_code);
   std::size_t slash = path.rfind('/');
   if (path.empty() || slash == std::string::npos) return false;

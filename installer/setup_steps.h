@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "services/editor_record.h"
+
 namespace quillcart::setup {
 
 inline constexpr const char* kMenusKeyPath = "Software\\Microsoft\\FrontPage\\Editor\\Init Menus";
@@ -32,7 +34,8 @@ inline constexpr const char* kUninstallKeyPath =
 inline constexpr const char* kEarlierUninstallKeyPath =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillcart For FrontPage";
 
-inline constexpr const char* kFrontPage2002Component = "{F8119365-D2DA-11D3-8631-00500483860A}";
+// The editor host records itself under the newer code (services/editor_record.h).
+inline constexpr const char* kFrontPage2002Component = kEditorComponentCode;
 inline constexpr const char* kFrontPage2000Component = "{3479E821-B61B-11D1-998C-00A0C90A43B3}";
 
 // Status texts and error texts of the installing window.

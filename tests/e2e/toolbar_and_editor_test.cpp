@@ -19,6 +19,7 @@
 #include "automation/dbus_page_editor.h"
 #include "menu/toolbar_commands.h"
 #include "services/command_steps.h"
+#include "services/editor_record.h"
 #include "storefront/page_convert.h"
 #include "tests/e2e/driven_program.h"
 #include "tests/support/temp_store.h"
@@ -30,8 +31,8 @@ namespace fs = std::filesystem;
 using testing::DrivenProgram;
 using testing::PollUntil;
 
-// The preview pictures lie beside the library, in the build's bin folder.
-const std::string kPictures = QUILLCART_BINARY_DIR "/bin";
+// The build's bin folder: the programs, and the preview pictures beside the library.
+const std::string kBin = QUILLCART_BINARY_DIR "/bin";
 
 const QString kSource = QStringLiteral("SourceView");
 
@@ -169,7 +170,7 @@ TEST_F(ToolbarAndEditorTest, EachStoreButtonFromTheToolbarLandsAtTheCursorWithIt
 
     // The markup with its line ends as the page has them: the start comment,
     // the form, the end comment, in place of nothing before "HERE".
-    const std::string empty = ToolbarComponentMarkup(c.button, kPictures, "");
+    const std::string empty = ToolbarComponentMarkup(c.button, kBin, "");
     const std::size_t end_comment = empty.find("<!--webbot", 1);
     const std::string start = Crlf(empty.substr(0, end_comment));
     const std::string end = empty.substr(end_comment);
@@ -209,7 +210,7 @@ TEST_F(ToolbarAndEditorTest, EditingAComponentOpensItsDialogInTheEditorAndWrites
   form.replace(form.find("value=\"B1\""), 10, "value=\"B2\"");
   const std::string expected =
       Crlf("<html><body>\n<p>Mugs</p>\n<!--webbot bot=\"zovpur\" startspan ClientSide PREVIEW=\"&lt;img border=0 "
-           "src=&quot;" + kPictures + "/zovpurchase.gif&quot;&gt;\" -->" + form +
+           "src=&quot;" + kBin + "/zovpurchase.gif&quot;&gt;\" -->" + form +
            "<!--webbot bot=\"zovpur\" endspan -->\n</body></html>\n");
   EXPECT_EQ(SaveAndRead(page), expected);
 }
@@ -255,7 +256,7 @@ TEST_F(ToolbarAndEditorTest, ShippingPlaceholdersWarnInTheEditorAndKeepNoHtml) {
     ASSERT_TRUE(editor.WaitForNoModal());
     EXPECT_EQ(SaveAndRead(page),
               "<form>\r\n<strong><!--webbot bot=\"" + name + "\" startspan preview=\"&lt;img border=0 src=&quot;" +
-                  kPictures + "/" + c.picture + "&quot;&gt;\" ClientSide --><!--webbot bot=\"" + name +
+                  kBin + "/" + c.picture + "&quot;&gt;\" ClientSide --><!--webbot bot=\"" + name +
                   "\" endspan --></strong>\r\n</form>\r\n");
     StopEditor();
   }
@@ -305,7 +306,7 @@ TEST_F(ToolbarAndEditorTest, ConvertingASavedPageOpensTheConvertedTextInANewPage
   ASSERT_TRUE(toolbar.WaitForNoModal());
 
   const QString converted = QString::fromStdString(
-      "<p>Mugs</p>" + FrontPageStartComment("zovpur", kPictures + "/") + form + FrontPageEndComment("zovpur") +
+      "<p>Mugs</p>" + FrontPageStartComment("zovpur", kBin + "/") + form + FrontPageEndComment("zovpur") +
       "<p>end</p>\n");
   QString shown;
   EXPECT_TRUE(PollUntil([&] { return (shown = editor.Text(kSource)) == converted; })) << shown.toStdString();
@@ -344,6 +345,12 @@ TEST_F(ToolbarAndEditorTest, WithoutTheEditorTheToolbarSaysSoAndStaysUsable) {
   toolbar.Click("Button1");
   ASSERT_TRUE(toolbar.WaitForNoModal());
   EXPECT_TRUE(PollUntil([&] { return editor.Text(kSource).contains("bot=\"zovshop\""); }));
+}
+
+TEST_F(ToolbarAndEditorTest, TheEditorRecordsWhereItIsInstalledForTheInstaller) {
+  StartEditor();
+  EXPECT_EQ(ReadBytes(Path("records/") + kEditorRecordFile),
+            "[Components]\n" + std::string(kEditorComponentCode) + "=" + kBin + "/quillcart-editor\n");
 }
 
 }  // namespace
