@@ -8,13 +8,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
+editor_on_bus() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:FrontPage.Editor 2>/dev/null | grep -q 'boolean true'
+}
+
 # The toolbar and the editor talk over the session bus: bring one up when
-# there is none (a console login, a container).
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -z "${QUILLCART_DEMO_BUS:-}" ]; then
+# there is none (a console login, a container), or when a page editor of the
+# user's own already serves it (the demo must not drive that one).
+if [ -z "${QUILLCART_DEMO_BUS:-}" ]; then
   bash scripts/install-deps.sh
-  exec env QUILLCART_DEMO_BUS=1 dbus-run-session -- bash "$0" "$@"
+  if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] || editor_on_bus; then
+    exec env QUILLCART_DEMO_BUS=1 dbus-run-session -- bash "$0" "$@"
+  fi
 fi
-[ -n "${QUILLCART_DEMO_BUS:-}" ] || bash scripts/install-deps.sh
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
@@ -53,10 +60,15 @@ if [ -z "$port" ]; then
   exit 1
 fi
 
-# A private store pointed at the sandbox, and a private data folder for the
-# downloaded checkout page.
+# A private store pointed at the sandbox, a private data folder for the
+# downloaded checkout page and the editor's record, and, when the login has
+# none, a private runtime folder for the toolbar's temporary files.
 export QUILLCART_STORE=$demo/store.db
 export XDG_DATA_HOME=$demo/data
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  mkdir -m 0700 "$demo/run"
+  export XDG_RUNTIME_DIR=$demo/run
+fi
 service=cart.quillcart.example
 product='Software\Oxmoor, Inc.\Quillcart'
 "$bin/quillcart" account set "$merchant" "Harbour Lane Tea Company"
@@ -75,10 +87,7 @@ editor=$!
 pids+=("$editor")
 # The toolbar drives the editor once it is on the bus.
 for _ in $(seq 100); do
-  if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-       org.freedesktop.DBus.NameHasOwner string:FrontPage.Editor 2>/dev/null | grep -q 'boolean true'; then
-    break
-  fi
+  editor_on_bus && break
   sleep 0.1
 done
 "$bin/zov" &

@@ -222,6 +222,8 @@ void EditorWindow::EditComponent(int position, bool quiet) {
       return;
     }
     buffer.Replace(span->begin, span->end, edit.markup);
+    // The insertion point stays on the component, and the view where it was.
+    buffer.SetCursor(span->begin);
   }
 }
 

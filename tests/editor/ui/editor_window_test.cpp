@@ -130,6 +130,7 @@ TEST_F(EditorWindowTest, EditingAComponentRewritesItAsOneUndoableStep) {
   EXPECT_EQ(buffer.Text(),
             "<p>a</p>\r\n<!--webbot bot=\"fake\" startspan ClientSide PREVIEW=\"&lt;img src=&quot;fake.gif&quot;&gt;\" -->"
             "<form>\r\n<p>old</p></form><!--webbot bot=\"fake\" endspan -->\r\n");
+  EXPECT_EQ(buffer.Cursor(), 10u) << "the insertion point stays on the component, at its start";
   window.ViewAt(0)->undo();
   EXPECT_EQ(buffer.Text(), page);
 }
