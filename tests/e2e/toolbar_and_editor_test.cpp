@@ -215,7 +215,7 @@ TEST_F(ToolbarAndEditorTest, EditingAComponentOpensItsDialogInTheEditorAndWrites
   EXPECT_EQ(SaveAndRead(page), expected);
 }
 
-TEST_F(ToolbarAndEditorTest, CancellingAComponentsDialogChangesNothing) {
+TEST_F(ToolbarAndEditorTest, CancellingADialogChangesNothing) {
   const std::string page = Path("mugs.htm");
   WriteBytes(page, Crlf(kComponentPage));
   DrivenProgram& editor = StartEditor(page);
@@ -227,6 +227,22 @@ TEST_F(ToolbarAndEditorTest, CancellingAComponentsDialogChangesNothing) {
   ASSERT_TRUE(editor.WaitForNoModal());
   EXPECT_EQ(editor.Text(kSource), shown);
   EXPECT_FALSE(DbusPageEditor().PageHasUnsavedChanges("file://" + page)) << "the page is not marked changed";
+
+  // Nor does a button dialog of the toolbar.
+  DrivenProgram& toolbar = StartToolbar();
+  toolbar.Click("purchase");
+  ASSERT_TRUE(toolbar.WaitForModal("TPurchaseForm"));
+  toolbar.SetText("ESku", "MF-100");
+  toolbar.Click("Button2");
+  ASSERT_TRUE(toolbar.WaitForNoModal());
+  // A view-cart button inserted afterwards is the only change that comes.
+  toolbar.Click("viewCart");
+  ASSERT_TRUE(toolbar.WaitForModal("TShopForm"));
+  toolbar.Click("Button1");
+  ASSERT_TRUE(toolbar.WaitForNoModal());
+  ASSERT_TRUE(PollUntil([&] { return editor.Text(kSource).contains("bot=\"zovshop\""); }));
+  EXPECT_FALSE(editor.Text(kSource).contains("MF-100"));
+  EXPECT_EQ(editor.Text(kSource).count("webbot"), shown.count("webbot") + 2);
 }
 
 TEST_F(ToolbarAndEditorTest, ShippingPlaceholdersWarnInTheEditorAndKeepNoHtml) {
