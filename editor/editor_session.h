@@ -120,7 +120,9 @@ class EditorSession {
 
 // Reads a whole file as bytes; false when it cannot be read.
 bool ReadFileBytes(const std::string& path, std::string& content);
-// Creates or overwrites a file with the bytes; the reason in words on failure.
+// Creates or replaces a file with the bytes; the reason in words on failure.
+// A failed write leaves the file as it was, except where no new file can be
+// made beside it (it is then written in place). Its mode is kept.
 EditorStatus WriteFileBytes(const std::string& path, const std::string& content);
 
 }  // namespace quillcart::editor

@@ -1,7 +1,11 @@
 #include "editor/editor_session.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
 
 #include <string>
 
@@ -146,6 +150,50 @@ TEST_F(EditorSessionTest, AFailedSaveKeepsThePageModified) {
   EXPECT_FALSE(session_.Save(0, File("no/folder/a.htm")).ok);
   EXPECT_TRUE(session_.BufferAt(0).Modified());
   EXPECT_EQ(session_.TopPageUrl(), "file://" + path);
+}
+
+// A disk that fills up half way through a save: here a limit on the size of
+// the files this process may write.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    previous_signal_ = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previous_signal_);
+  }
+
+ private:
+  rlimit previous_{};
+  void (*previous_signal_)(int) = nullptr;
+};
+
+TEST_F(EditorSessionTest, ASaveThatCannotBeWrittenWholeLeavesTheFileAsItWas) {
+  const std::string path = Write("shop.htm", "<p>the page as last saved</p>");
+  ::chmod(path.c_str(), 0640);
+  ASSERT_TRUE(session_.Open(path).ok);
+  ASSERT_TRUE(session_.InsertHtml(std::string(8000, 'x')).ok);
+  {
+    FileSizeLimit limit(4096);
+    EditorStatus status = session_.Save(0);
+    EXPECT_FALSE(status.ok);
+    EXPECT_NE(status.error.find("shop.htm"), std::string::npos) << status.error;
+  }
+  EXPECT_EQ(Read(path), "<p>the page as last saved</p>");
+  EXPECT_TRUE(session_.BufferAt(0).Modified());
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.folder()))
+    EXPECT_EQ(entry.path().filename().string().find("shop.htm."), std::string::npos) << "left behind: " << entry.path();
+
+  ASSERT_TRUE(session_.Save(0).ok);
+  EXPECT_EQ(Read(path).size(), 8000u + 29u);
+  struct stat saved {};
+  ASSERT_EQ(::stat(path.c_str(), &saved), 0);
+  EXPECT_EQ(saved.st_mode & 07777, 0640u) << "the file keeps its mode";
 }
 
 TEST_F(EditorSessionTest, ClosingBringsUpTheNeighbour) {
