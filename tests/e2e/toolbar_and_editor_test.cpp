@@ -108,6 +108,13 @@ class ToolbarAndEditorTest : public testing::StoreTest {
     return *toolbar_;
   }
 
+  // Opens the toolbar's menu of `zone` and chooses `item` in it.
+  void ChooseFromMenu(const QString& zone, const QString& item) {
+    toolbar_->Click(zone);
+    ASSERT_TRUE(toolbar_->WaitForModal("QMenu"));
+    toolbar_->ChooseMenuItem(item);
+  }
+
   // Puts the editor's insertion point just before `marker` in the page at
   // the top.
   void CursorBefore(const std::string& marker) {
@@ -158,11 +165,8 @@ TEST_F(ToolbarAndEditorTest, EachStoreButtonFromTheToolbarLandsAtTheCursorWithIt
     StartEditor(page);
     CursorBefore("HERE");
 
-    toolbar.Click(c.zone);
-    if (!c.menu_item.isEmpty()) {
-      ASSERT_TRUE(toolbar.WaitForModal("QMenu"));
-      toolbar.ChooseMenuItem(c.menu_item);
-    }
+    if (c.menu_item.isEmpty()) toolbar.Click(c.zone);
+    else ChooseFromMenu(c.zone, c.menu_item);
     ASSERT_TRUE(toolbar.WaitForModal(c.dialog));
     for (const auto& [control, text] : c.typed) toolbar.SetText(control, text);
     toolbar.Click("Button1");
@@ -286,20 +290,28 @@ TEST_F(ToolbarAndEditorTest, AnUnsavedPageIsRefusedForUploadAndConversionAndNoth
   ASSERT_EQ(url.rfind("unsaved:", 0), 0u) << url;
   DrivenProgram& toolbar = StartToolbar();
 
-  toolbar.Click("checkout");
-  ASSERT_TRUE(toolbar.WaitForModal("QMenu"));
-  toolbar.ChooseMenuItem("Upload Checkout Form to ZOV Network");
-  toolbar.AnswerMessage("ZOV Warning", "You must first save your changes before uploading this form to your account.");
-  toolbar.AnswerMessage("Zov Error", "Unable to create Checkout Form for Uploading.");
-  // No password was asked for, so nothing was posted.
-  ASSERT_TRUE(toolbar.WaitForNoModal());
-
-  toolbar.Click("admin");
-  ASSERT_TRUE(toolbar.WaitForModal("QMenu"));
-  toolbar.ChooseMenuItem("Convert to FrontPage");
-  toolbar.AnswerMessage("ZOV Warning", "You must first save your changes before converting this file.");
-  toolbar.AnswerMessage("Zov Error", "Unable to create temporary HTML file.");
-  ASSERT_TRUE(toolbar.WaitForNoModal());
+  struct Refusal {
+    const char* zone;
+    const char* item;
+    const char* warning;
+    const char* failure;
+  };
+  const Refusal refusals[] = {
+      {"checkout", "Upload Checkout Form to ZOV Network",
+       "You must first save your changes before uploading this form to your account.",
+       "Unable to create Checkout Form for Uploading."},
+      {"admin", "Convert to FrontPage", "You must first save your changes before converting this file.",
+       "Unable to create temporary HTML file."},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.item);
+    ChooseFromMenu(r.zone, r.item);
+    toolbar.AnswerMessage("ZOV Warning", r.warning);
+    toolbar.AnswerMessage("Zov Error", r.failure);
+    // No password was asked for and no conversion question came: nothing
+    // was posted or converted.
+    ASSERT_TRUE(toolbar.WaitForNoModal());
+  }
   EXPECT_EQ(editor.Text(kSource), "<p>draft</p>");
   std::string top;
   ASSERT_TRUE(DbusPageEditor().CurrentPageUrl(top, error)) << error;
@@ -315,9 +327,7 @@ TEST_F(ToolbarAndEditorTest, ConvertingASavedPageOpensTheConvertedTextInANewPage
   DrivenProgram& editor = StartEditor(page);
   DrivenProgram& toolbar = StartToolbar();
 
-  toolbar.Click("admin");
-  ASSERT_TRUE(toolbar.WaitForModal("QMenu"));
-  toolbar.ChooseMenuItem("Convert to FrontPage");
+  ChooseFromMenu("admin", "Convert to FrontPage");
   toolbar.AnswerMessage("Convert to Dreamweaver", "Do you want to convert this file now?", "Yes");
   ASSERT_TRUE(toolbar.WaitForNoModal());
 
