@@ -19,7 +19,7 @@ editor_on_bus() {
 if [ -z "${QUILLCART_DEMO_BUS:-}" ]; then
   bash scripts/install-deps.sh
   if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] || editor_on_bus; then
-    exec env QUILLCART_DEMO_BUS=1 dbus-run-session -- bash "$0" "$@"
+    exec env QUILLCART_DEMO_BUS=1 dbus-run-session -- bash "$root/scripts/run.sh" "$@"
   fi
 fi
 
