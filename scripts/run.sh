@@ -36,6 +36,12 @@ done
 demo=$(mktemp -d "${TMPDIR:-/tmp}/quillcart-demo.XXXXXX")
 pids=()
 cleanup() {
+  if [ -f "$demo/toolbars" ]; then
+    # Only a toolbar still running: its number may since have gone to another program.
+    while read -r pid; do
+      [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$(readlink -f "$bin/zov")" ] && pids+=("$pid")
+    done <"$demo/toolbars"
+  fi
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$demo"
@@ -78,6 +84,21 @@ product='Software\Oxmoor, Inc.\Quillcart'
 "$bin/quillcart" store set "$product" Zov50Tutorial done
 export QUILLCART_CONNECT_TO="$service:80:127.0.0.1:$port"
 
+# The editor's Quillcart menu, as the installer registers it: its command
+# starts the toolbar again after it was closed. It goes through a small
+# launcher of the demo's own that notes each toolbar, so that they all stop
+# with the editor.
+{
+  echo '#!/bin/sh'
+  printf 'echo $$ >>%q\n' "$demo/toolbars"
+  printf 'exec %q\n' "$bin/zov"
+} >"$demo/launch-toolbar"
+chmod 0700 "$demo/launch-toolbar"
+"$bin/quillcart" store set --user 'Software\Microsoft\FrontPage\Editor\Init Menus' menuZovMain \
+  'menuZovMain=2,,1,&Quillcart,Table'
+"$bin/quillcart" store set --user 'Software\Microsoft\FrontPage\Editor\Init Commands' commandZov \
+  "2,,1,\"Quillcart\", \"&Launch Quillcart\", \"$demo/launch-toolbar\",,0,\"Displays the Quillcart Toolbar\", "
+
 cp "$root/data/demo/shop.html" "$demo/shop.html"
 echo "Quillcart demo: sandbox on 127.0.0.1:$port, merchant $merchant, administrator password \"$password\"."
 echo "Demo page: $demo/shop.html (a copy; the demo folder is removed when the editor closes)."
@@ -90,6 +111,5 @@ for _ in $(seq 100); do
   editor_on_bus && break
   sleep 0.1
 done
-"$bin/zov" &
-pids+=($!)
+"$demo/launch-toolbar" &
 wait "$editor" || true
