@@ -376,7 +376,7 @@ TEST_F(ToolbarAndEditorTest, WithoutTheEditorTheToolbarSaysSoAndStaysUsable) {
 TEST_F(ToolbarAndEditorTest, TheEditorRecordsWhereItIsInstalledForTheInstaller) {
   StartEditor();
   EXPECT_EQ(ReadBytes(Path("records/") + kEditorRecordFile),
-            "[Components]\n" + std::string(kEditorComponentCode) + "=" + kBin + "/quillcart-editor\n");
+            "[Components]\n" + std::string(kEditorComponentCode) + "=" + fs::canonical(kBin + "/quillcart-editor").string() + "\n");
 }
 
 }  // namespace
