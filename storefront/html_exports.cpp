@@ -7,6 +7,7 @@
 
 #include "services/store.h"
 #include "services/text_ops.h"
+#include "storefront/button_survey.h"
 #include "storefront/html_scanner.h"
 #include "storefront/purchase_button.h"
 #include "storefront/zovcust.h"
@@ -21,20 +22,9 @@ void CopyOut(const std::string& text, char* out) {
   out[text.size()] = '\0';
 }
 
-bool IsProtectedField(const std::string& name) {
-  static const char* const kProtected[] = {"sku",           "description",         "price",
-                                           "weight",        "ship_free",           "quantity_lock",
-                                           "zov_minimumquantity", "taxable",       "quantity"};
-  const std::string folded = FoldCase(name);
-  for (const char* field : kProtected) {
-    if (folded == field) return true;
-  }
-  return false;
-}
-
 bool FieldValue(const std::string& html, const std::string& name, std::string& value) {
   const bool found = FindFieldAttribute(html, name, "value", value);
-  if (FoldCase(html).find("zovkey") != std::string::npos && IsProtectedField(name)) {
+  if (FoldCase(html).find("zovkey") != std::string::npos && IsProtectedFieldName(name)) {
     const std::string key = StoredPrivateKey();
     if (!key.empty()) value = DecipherField(value, key);
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <random>
 
+#include "storefront/button_survey.h"
+
 namespace quillcart::sandbox {
 namespace {
 
@@ -81,7 +83,7 @@ bool ReadPurchase(const Fields& form, const std::string& key, bool force, CartLi
     message = "This button's protected fields come without their check: it has been altered.";
     return false;
   }
-  if (has_zovkey && Decipher(key, zovkey) != ProtectionSum(plain)) {
+  if (has_zovkey && Decipher(key, zovkey) != ProtectionSumBytes(plain)) {
     message = "This button has been altered: its protected fields fail their check.";
     return false;
   }

@@ -39,16 +39,6 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   return parts;
 }
 
-// The fields a purchase button protects, whose sums make up zovkey.
-constexpr const char* kProtectedFields[] = {"sku",          "price",   "description",
-                                            "weight",       "ship_free", "quantity_lock",
-                                            "zov_minimumquantity", "taxable", "quantity"};
-
-bool IsProtectedField(std::string_view name) {
-  return std::any_of(std::begin(kProtectedFields), std::end(kProtectedFields),
-                     [&](const char* field) { return name == field; });
-}
-
 constexpr const char* kShippingFields[] = {"discount", "handling", "insurance", "minimum", "shipping"};
 
 constexpr const char* kLevels[] = {"default", "url", "encrypt", "force"};
@@ -397,16 +387,6 @@ std::string Decipher(const std::string& key, const std::string& value, bool* was
   if (was_protected) *was_protected = protected_value;
   if (!protected_value || key.empty()) return value;
   return Rc4Text(key, Decode64(value.substr(1)));
-}
-
-std::string ProtectionSum(const Fields& plain_fields) {
-  std::uint32_t sum = 0;
-  for (const auto& [name, value] : plain_fields) {
-    if (IsProtectedField(name) && !value.empty()) sum += TextCrc32(value);
-  }
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((sum >> (8 * i)) & 0xFF);
-  return bytes;
 }
 
 // ---- faults ----

@@ -136,10 +136,6 @@ bool LoadStateFile(const std::string& path, State& state, std::string& error);
 // `key`. A value without "~" is returned as it is; `was_protected` tells.
 std::string Decipher(const std::string& key, const std::string& value, bool* was_protected = nullptr);
 
-// The protection sum over the plain values of the protected purchase fields
-// present, as the 4-byte little-endian text the writer enciphers into zovkey.
-std::string ProtectionSum(const Fields& plain_fields);
-
 // The fault a test asks for.
 struct Fault {
   enum class Kind { kNone, kDelay, kHang, kClose, kNotFound, kLarge };
