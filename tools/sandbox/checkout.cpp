@@ -54,6 +54,11 @@ std::vector<std::string> MissingRequiredFields(const Fields& form) {
   return missing;
 }
 
+bool HoldsCardOrAccountNumber(const std::string& name) {
+  const std::string bare = !name.empty() && name.back() == '*' ? name.substr(0, name.size() - 1) : name;
+  return bare == "cardnumber" || bare == "ACCTNO";
+}
+
 std::string MaskNumber(const std::string& number) {
   std::string digits;
   for (char c : number) {

@@ -22,6 +22,10 @@ std::string FillShippingPlaceholders(const std::string& page, const std::string&
 // "Please Select...", named without their "*".
 std::vector<std::string> MissingRequiredFields(const Fields& form);
 
+// A field that holds a card or account number (cardnumber, ACCTNO, with or
+// without the "*" of a required field): kept masked, never whole.
+bool HoldsCardOrAccountNumber(const std::string& name);
+
 // A card or account number as it is kept with an order: its last four
 // digits only.
 std::string MaskNumber(const std::string& number);

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "tools/sandbox/http_server.h"
+#include "tools/sandbox/post_log.h"
 #include "tools/sandbox/sandbox_core.h"
 #include "tools/sandbox/state_file.h"
 
@@ -37,14 +38,16 @@ constexpr const char* kEndpointsHelp =
     "  POST /g/getorders.dll    the merchant's orders (merchant, password; or ?m=&p=&f=getorders)\n"
     "  POST /a/admin.dll        merchant administration (merchant, password, zovaction)\n"
     "  GET  /sandbox/state      what the sandbox holds, as its state file\n"
+    "  GET  /sandbox/posts      the latest shopper posts as received (secrets masked)\n"
     "  GET  /sandbox/fault?mode=none|delay:MS|hang|close|404|large:N\n";
 
 struct Service {
   sb::Sandbox sandbox;
   std::unique_ptr<sb::StateFile> file;
   sb::HttpServer* server = nullptr;
-  std::mutex mutex;  // guards sandbox, file and fault
+  std::mutex mutex;  // guards sandbox, file, fault and posts
   Fault fault;
+  sb::PostLog posts;
 };
 
 HttpResponse FromAnswer(const Answer& answer) {
@@ -104,6 +107,10 @@ HttpResponse Handle(Service& service, const HttpRequest& request) {
     std::lock_guard<std::mutex> lock(service.mutex);
     return PlainText(200, sb::SerializeState(service.sandbox.state()));
   }
+  if (request.path == "/sandbox/posts") {
+    std::lock_guard<std::mutex> lock(service.mutex);
+    return PlainText(200, service.posts.Text());
+  }
   if (request.path == "/sandbox/fault") {
     Fault wanted;
     const std::string mode = sb::FieldValue(sb::ParseForm(request.query), "mode");
@@ -145,6 +152,7 @@ HttpResponse Handle(Service& service, const HttpRequest& request) {
   answer = sb::Persist(std::move(answer), service.sandbox.mutable_state(), service.file.get());
   // The cart is emptied only once its order is safe.
   if (answer.status == 200 && !answer.placed_cart.empty()) service.sandbox.ClearCart(answer.placed_cart);
+  if (post) service.posts.Add({request.path, answer.status, fields});
   return FromAnswer(answer);
 }
 

@@ -179,11 +179,8 @@ Answer Sandbox::PlaceOrder(const std::string& merchant, const std::string& cart_
   order.zovkey = "absent";
   for (const auto& [name, value] : form) {
     if (name == "checkout" || name == "zovshipchoice") continue;
-    std::string bare = name;
-    if (!bare.empty() && bare.back() == '*') bare.pop_back();
     // The sandbox keeps no whole card or account number.
-    const bool secret = bare == "cardnumber" || bare == "ACCTNO";
-    order.fields.emplace_back(name, secret ? MaskNumber(value) : value);
+    order.fields.emplace_back(name, HoldsCardOrAccountNumber(name) ? MaskNumber(value) : value);
   }
   for (std::size_t i = 0; i < cart.lines.size(); ++i) {
     const CartLine& line = cart.lines[i];
@@ -320,7 +317,8 @@ Answer Sandbox::FrontPage() const {
       "<li><code>" + kRetrievePath + "</code>: the merchant's orders, after the merchant's password</li>\n"
       "<li><code>" + kAdminPath + "</code>: merchant administration (uploads of settings, colours, security "
       "and the checkout page)</li>\n"
-      "<li><code>/sandbox/state</code>: what the sandbox holds; <code>/sandbox/fault?mode=</code>: faults for tests</li>\n"
+      "<li><code>/sandbox/state</code>: what the sandbox holds; <code>/sandbox/fault?mode=</code>: faults for tests; "
+      "<code>/sandbox/posts</code>: the latest shopper posts as received</li>\n"
       "</ul>\n<h2>Accounts</h2>\n<ul>\n" + accounts + "</ul>");
   return answer;
 }
