@@ -15,12 +15,20 @@
 #include <sstream>
 #include <vector>
 
+#include "checkout/checkout_page.h"
+#include "services/account.h"
 #include "services/encodings.h"
+#include "services/endpoints.h"
+#include "services/store.h"
+#include "storefront/purchase_button.h"
 #include "services/http_client.h"
+#include "tests/support/form_submit.h"
 #include "tests/support/http_connection.h"
 #include "tests/support/http_work_folder.h"
 #include "tests/support/protected_purchase.h"
 #include "tests/support/sandbox_process.h"
+#include "tests/support/scripted_prompts.h"
+#include "tests/support/temp_store.h"
 #include "tools/sandbox/sandbox_core.h"
 
 namespace quillcart {
@@ -156,19 +164,63 @@ class Shopper {
   std::string cookie_;
 };
 
-constexpr const char* kCheckoutPage =
-    "<form method=\"POST\" action=\"http://cart.quillcart.example/o/order.dll\">\n<table border=\"0\" width=\"100%\">\n"
-    "<tr>\n<td width=\"20%\"><strong>Name:</strong></td>\n<td width=\"80%\"><input type=\"text\" name=\"billname*\" "
-    "size=\"30\">\n</td>\n</tr>\n<tr>\n<td width=\"20%\"><zovshiptext></zovshiptext></td>\n<td width=\"80%\">"
-    "<zovshipdata></zovshipdata></td>\n</tr>\n<tr>\n<td width=\"20%\"></td>\n<td width=\"80%\"><input type=\"submit\" "
-    "value=\"Submit Order\" name=\"checkout\">\n</td>\n</tr>\n<input type=\"hidden\" value=\"Acme\" "
-    "name=\"merchantname\">\n<input type=\"hidden\" value=\"1234\" name=\"merchant\">\n</table>\n</form>\n";
-
 std::string Upload(const std::string& action, const std::string& fields) { return "zovaction=" + action + "&" + fields; }
 
-TEST_F(SandboxServerTest, WholePurchase) {
+// A whole purchase with what the library writes: two buttons from the
+// purchase button writer, the generated checkout page, and a shopper who
+// submits them as a browser does.
+class WholePurchaseTest : public SandboxServerTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SetCurrentAccount("1234", "Acme"), 0);
+    WriteEndpointDefaults();
+  }
+
+  std::string OrderUrl() const { return "http://127.0.0.1:" + std::to_string(port()) + sandbox::kOrderPath; }
+
+  std::string Button(const PurchaseButton& button) {
+    std::string html = SkeletonForm("1234");
+    EXPECT_TRUE(WritePurchaseButton(button, html));
+    return html;
+  }
+
+  // Posts what the browser would send for `form` to the path it names.
+  HttpAnswer Send(Shopper& shopper, const testing::FormSubmission& form) {
+    EXPECT_EQ(form.action, OrderUrl());
+    return shopper.Post(sandbox::kOrderPath, testing::FormBody(form.fields));
+  }
+
+  testing::TempStore store_;
+  testing::ScriptedPrompter prompts_;
+};
+
+TEST_F(WholePurchaseTest, WholePurchase) {
   Start({"--key", "K1"});
-  ASSERT_THAT(Admin(Upload("Accept+New+Checkout+HTML", "checkouthtml=" + UrlEncode(kCheckoutPage))).body,
+  WriteProductValue(kOrderEndpointName, OrderUrl());
+
+  PurchaseButton tea;
+  tea.caption = "tea.gif";
+  tea.image_button = true;
+  tea.sku = "T2";
+  tea.description = "Tea";
+  tea.price = 3;
+  tea.quantity_box = true;
+  const std::string tea_html = Button(tea);
+  // The mug's button is written with protection on.
+  WriteAccountValue("Security", "encrypt");
+  WriteAccountValue("EncryptionKey", EncodeStoredKey("K1"));
+  PurchaseButton mug;
+  mug.caption = "Add to Shopping Cart";
+  mug.sku = "B1";
+  mug.description = "Blue mug";
+  mug.price = 12.5;
+  mug.weight = 1;
+  const std::string mug_html = Button(mug);
+  ASSERT_THAT(mug_html, HasSubstr("name=\"zovkey\""));
+  ASSERT_THAT(mug_html, Not(HasSubstr("Blue mug")));
+
+  const std::string checkout_page = CheckoutPage(CheckoutOptions(), "dw", CurrentCheckoutAccount(), "");
+  ASSERT_THAT(Admin(Upload("Accept+New+Checkout+HTML", "checkouthtml=" + UrlEncode(checkout_page))).body,
               HasSubstr(sandbox::kChangedMarker));
   ASSERT_THAT(Admin(Upload("uploadshipping", "discount=&handling=" + UrlEncode("~base=2.00~caption=Handling:~type=0") +
                                                  "&insurance=&minimum=&shipping=" +
@@ -177,36 +229,47 @@ TEST_F(SandboxServerTest, WholePurchase) {
               Not(HasSubstr(sandbox::kNotChangedMarker)));
 
   Shopper shopper(port());
-  // A protected form button, then an image button with a quantity box.
-  const std::string mug = "merchant=1234&additem=Add+to+Shopping+Cart&" +
-                          testing::FormBody(testing::ProtectFields(
-                              "K1", {{"sku", "B1"}, {"price", "$12.5"}, {"description", "Blue mug"}, {"weight", "1"}}));
-  EXPECT_EQ(shopper.Post(sandbox::kOrderPath, mug).status, 200);
-  HttpAnswer cart = shopper.Post(sandbox::kOrderPath,
-                                 "merchant=1234&additem.x=3&additem.y=9&sku=T2&price=%243&description=Tea&"
-                                 "zov_quantity_input=2");
+  EXPECT_EQ(Send(shopper, testing::SubmitForm(mug_html, "additem")).status, 200);
+  HttpAnswer cart = Send(shopper, testing::SubmitForm(tea_html, "additem", {{"zov_quantity_input", "2"}}));
+  EXPECT_THAT(cart.body, HasSubstr("<td>T2</td><td>Tea</td>"));
   EXPECT_THAT(cart.body, HasSubstr("$18.50"));
-  cart = shopper.Post(sandbox::kOrderPath, "merchant=1234&zovaction=updatecart&qty0=2&qty1=2");
+  // The shopper changes the mug's quantity on the cart page and updates.
+  cart = shopper.Post(sandbox::kOrderPath, testing::FormBody(testing::SubmitForm(cart.body, "", {{"qty0", "2"}}).fields));
   // 2 x 12.50 + 2 x 3.00 = 31.00; the chart charges 7.50 from 20; handling 2.00.
   EXPECT_THAT(cart.body, HasSubstr("$31.00"));
   EXPECT_THAT(cart.body, HasSubstr("$40.50"));
 
-  const HttpAnswer page = shopper.Post(sandbox::kOrderPath, "merchant=1234&zovaction=checkoutpage");
+  // "Check Out" is the cart page's second form.
+  const HttpAnswer page =
+      shopper.Post(sandbox::kOrderPath, testing::FormBody(testing::SubmitForm(cart.body, "", {}, 1).fields));
+  ASSERT_EQ(page.status, 200);
   EXPECT_THAT(page.body, HasSubstr("<td width=\"20%\">Shipping:</td>"));
   EXPECT_THAT(page.body, HasSubstr("$7.50 &nbsp; Order total: $40.50"));
-  EXPECT_EQ(shopper.Post(sandbox::kOrderPath, "billname%2a=&checkout=Submit+Order&merchantname=Acme&merchant=1234").status,
-            422);
-  const HttpAnswer placed =
-      shopper.Post(sandbox::kOrderPath, "billname%2a=Ann+Lee&checkout=Submit+Order&merchantname=Acme&merchant=1234");
+
+  testing::FormFields typed = {
+      {"billname*", ""},           {"billcompany*", "Lee Teas"}, {"billadd1*", "1 Main St"}, {"billcity*", "Dayton"},
+      {"billstate*", "Ohio"},      {"billzip*", "45402"},        {"billphone1*", "555-0100"}, {"billemail*", "ann@example.com"},
+      {"shipname*", "Ann Lee"},    {"shipcompany*", "Lee Teas"}, {"shipadd1*", "1 Main St"}, {"shipcity*", "Dayton"},
+      {"shipstate*", "Ohio"},      {"shipzip*", "45402"},        {"shipphone1*", "555-0100"}, {"cardtype*", "Visa"},
+      {"cardnumber*", "4111 1111 1111 1111"}, {"cardexpire*", "12/29"}, {"comments", "Gift & wrap"}};
+  HttpAnswer refused = Send(shopper, testing::SubmitForm(page.body, "checkout", typed));
+  EXPECT_EQ(refused.status, 422);
+  EXPECT_THAT(refused.body, HasSubstr("Please fill in: billname."));
+  typed.front().second = "Ann Lee";
+  const HttpAnswer placed = Send(shopper, testing::SubmitForm(page.body, "checkout", typed));
   EXPECT_EQ(placed.status, 200);
   EXPECT_THAT(placed.body, HasSubstr("Order received"));
 
   const HttpAnswer orders = Exchange(
       port(), PostRequest(sandbox::kRetrievePath, "merchantname=Acme&merchant=1234&password=pw&getorders=Retrieve+Orders&"
                                                   "zovaction=getorders"));
-  EXPECT_THAT(orders.body, HasSubstr("<td>billname*</td><td>Ann Lee</td>"));
-  EXPECT_THAT(orders.body, HasSubstr("<td>item1</td><td>2 x B1 Blue mug @ $12.50 = $25.00</td>"));
-  EXPECT_THAT(orders.body, HasSubstr("<td>total</td><td>$40.50</td>"));
+  for (const char* row : {"<td>billname*</td><td>Ann Lee</td>", "<td>billstate*</td><td>Ohio</td>",
+                          "<td>cardtype*</td><td>Visa</td>", "<td>cardnumber*</td><td>************1111</td>",
+                          "<td>comments</td><td>Gift &amp; wrap</td>",
+                          "<td>item1</td><td>2 x B1 Blue mug @ $12.50 = $25.00</td>",
+                          "<td>item2</td><td>2 x T2 Tea @ $3.00 = $6.00</td>", "<td>total</td><td>$40.50</td>"}) {
+    EXPECT_THAT(orders.body, HasSubstr(row));
+  }
   EXPECT_THAT(shopper.Post(sandbox::kOrderPath, "merchant=1234&openshopcart=View").body, HasSubstr("Your cart is empty."));
 }
 
