@@ -7,7 +7,7 @@ pkgs=(
   libsqlite3-dev libcurl4-openssl-dev libjpeg62-turbo-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libcpp-httplib-dev
   clang libclang-rt-14-dev
-  xdg-utils python3 python3-html5lib
+  xdg-utils python3 python3-html5lib chromium
   dbus dbus-daemon dbus-bin
 )
 missing=()
