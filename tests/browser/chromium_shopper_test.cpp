@@ -14,21 +14,16 @@
 #include <vector>
 
 #include "checkout/checkout_page.h"
-#include "services/account.h"
-#include "services/encodings.h"
 #include "services/endpoints.h"
 #include "services/http_client.h"
-#include "services/store.h"
 #include "storefront/button_survey.h"
 #include "storefront/get_order_button.h"
-#include "storefront/purchase_button.h"
 #include "storefront/view_shop_button.h"
 #include "tests/browser/page_server.h"
+#include "tests/storefront/button_fixture.h"
 #include "tests/support/http_connection.h"
 #include "tests/support/http_work_folder.h"
 #include "tests/support/sandbox_process.h"
-#include "tests/support/scripted_prompts.h"
-#include "tests/support/temp_store.h"
 #include "tools/sandbox/post_log.h"
 
 namespace quillcart {
@@ -55,7 +50,7 @@ struct ButtonPage {
 };
 
 Fields Merchant(Fields fields) {
-  fields.insert(fields.end(), {{"merchantname", "Acme"}, {"merchant", "1234"}});
+  fields.insert(fields.end(), {{"merchantname", "Acme Widgets"}, {"merchant", "1234"}});
   return fields;
 }
 
@@ -66,7 +61,8 @@ Fields Sorted(Fields fields) {
 
 bool IsClickPosition(const std::string& name, const std::string& value) {
   const bool coordinate = name.size() > 2 && (name.ends_with(".x") || name.ends_with(".y"));
-  return coordinate && !value.empty() && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return coordinate && !value.empty() &&
+         std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // What the sandbox received, deciphered with the merchant's key, click
@@ -111,7 +107,11 @@ std::string DriverPage(const std::vector<ButtonPage>& pages, const std::string& 
                 "    frame.src = src;\n"
                 "  });\n"
                 "}\n"
-                "function frame() { const f = document.createElement('iframe'); document.body.appendChild(f); return f; }\n"
+                "function frame() {\n"
+                "  const f = document.createElement('iframe');\n"
+                "  document.body.appendChild(f);\n"
+                "  return f;\n"
+                "}\n"
                 "(async () => {\n"
                 "  for (const page of [" + list + "]) {\n"
                 "    await visit(frame(), page, 2);\n"
@@ -136,37 +136,20 @@ const Fields kTyped = {
     {"shipfax", "555-0198"},       {"cardtype*", "MasterCard"},  {"cardnumber*", "5500 0000 0000 0004"},
     {"cardexpire*", "12/29"},      {"comments", "Gift & wrap, \"please\""}};
 
-class ChromiumShopperTest : public ::testing::Test {
+class ChromiumShopperTest : public testing::ButtonTest {
  protected:
   void SetUp() override {
+    ButtonTest::SetUp();
     sandbox_ = std::make_unique<testing::SandboxProcess>(std::vector<std::string>{
         "--merchant", "1234", "--password", "pw", "--key", kKey, "--state", (work_.path() / "state.txt").string()});
     ASSERT_GT(sandbox_->port(), 0) << "the sandbox did not start";
     ASSERT_GT(pages_.port(), 0);
-    ASSERT_EQ(SetCurrentAccount("1234", "Acme"), 0);
-    WriteEndpointDefaults();
     WriteProductValue(kOrderEndpointName, SandboxUrl(sandbox::kOrderPath));
     WriteProductValue(kRetrieveEndpointName, SandboxUrl(sandbox::kRetrievePath));
   }
 
   std::string SandboxUrl(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(sandbox_->port()) + path;
-  }
-
-  std::string Purchase(const PurchaseButton& button) {
-    std::string html = SkeletonForm("1234");
-    EXPECT_TRUE(WritePurchaseButton(button, html));
-    return html;
-  }
-
-  template <typename Button>
-  std::string StoreButton(void (*write)(const Button&, std::string&), const std::string& caption, bool image) {
-    std::string html = SkeletonForm("1234");
-    Button button(html, "");
-    button.caption = caption;
-    button.image = image;
-    write(button, html);
-    return html;
   }
 
   void WritePage(const std::string& name, const std::string& html) {
@@ -196,8 +179,6 @@ class ChromiumShopperTest : public ::testing::Test {
     return testing::Exchange(sandbox_->port(), "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").body;
   }
 
-  testing::TempStore store_;
-  testing::ScriptedPrompter prompts_;
   testing::HttpWorkFolder work_{"quillcart-chromium"};
   testing::PageServer pages_{work_.path().string()};
   std::unique_ptr<testing::SandboxProcess> sandbox_;
@@ -216,12 +197,7 @@ TEST_F(ChromiumShopperTest, EveryButtonAndTheCheckoutPageSendWhatTheyCarry) {
     return Merchant(fields);
   };
 
-  PurchaseButton mug;
-  mug.caption = "Add to Shopping Cart";
-  mug.sku = "B1";
-  mug.description = "Blue mug";
-  mug.price = 12.5;
-  mug.weight = 1;
+  const PurchaseButton mug = testing::BlueMug();
 
   PurchaseButton tea;
   tea.image_button = true;
@@ -283,28 +259,28 @@ TEST_F(ChromiumShopperTest, EveryButtonAndTheCheckoutPageSendWhatTheyCarry) {
   ring.no_shopping_cart = true;
 
   std::vector<ButtonPage> pages = {
-      {"purchase_form", Purchase(mug), "additem", "", order,
+      {"purchase_form", testing::WriteNewPurchaseButton(mug), "additem", "", order,
        with_flags({{"additem", "Add to Shopping Cart"}, {"sku", "B1"}, {"price", "$12.5"},
                    {"description", "Blue mug"}, {"weight", "1"}})},
-      {"purchase_image", Purchase(tea), "additem", "", order,
+      {"purchase_image", testing::WriteNewPurchaseButton(tea), "additem", "", order,
        with_flags({{"additem.x", kClick}, {"additem.y", kClick}, {"sku", "T2"}, {"price", "$3"}, {"description", "Tea"},
                    {"weight", "0"}},
                   {{"ship_free", "yes"}, {"taxable", "no"}})},
-      {"purchase_options_list", Purchase(shirt), "additem", choose_large_blue, order,
+      {"purchase_options_list", testing::WriteNewPurchaseButton(shirt), "additem", choose_large_blue, order,
        with_flags({{"additem", "Buy"}, {"sku", "S1"}, {"price", "$10"}, {"description", "Shirt"}, {"weight", "0"},
                    {"zov_prodoptions0", "+2;Large;2"}, {"zov_prodoptions2", "-0.5;Blue;2"}})},
-      {"purchase_options_radio", Purchase(radio_shirt), "additem", click_large, order,
+      {"purchase_options_radio", testing::WriteNewPurchaseButton(radio_shirt), "additem", click_large, order,
        with_flags({{"additem", "Buy"}, {"sku", "S1"}, {"price", "$10"}, {"description", "Shirt"}, {"weight", "0"},
                    {"zov_prodoptions0", "+2;Large;2"}})},
-      {"purchase_quantity_box", Purchase(pens), "additem",
+      {"purchase_quantity_box", testing::WriteNewPurchaseButton(pens), "additem",
        "document.getElementsByName('zov_quantity_input')[0].value = '3';", order,
        with_flags({{"additem", "Add pens"}, {"sku", "P5"}, {"price", "$1.25"}, {"description", "Pens"},
                    {"weight", "0.1"}, {"zov_quantity_input", "3"}, {"zov_disallowfractionalquantity", "yes"}},
                   {{"zov_minimumquantity", "yes"}})},
-      {"purchase_discounts", Purchase(paper), "additem", "", order,
+      {"purchase_discounts", testing::WriteNewPurchaseButton(paper), "additem", "", order,
        with_flags({{"additem", "Add pens"}, {"sku", "R9"}, {"price", "$1.25"}, {"description", "Paper"},
                    {"weight", "0.1"}, {"quantity", "10-11;25-10;"}, {"quantity_lock", "12"}})},
-      {"purchase_message", Purchase(ring), "additem",
+      {"purchase_message", testing::WriteNewPurchaseButton(ring), "additem",
        "document.getElementsByName('personalize')[0].value = 'For Ann';", order,
        with_flags({{"additem", "Add to Shopping Cart"}, {"sku", "E1"}, {"price", "$40"}, {"description", "Engraved ring"},
                    {"weight", "1"}, {"personalize", "For Ann"}, {"checkoutTarget", "new"},
@@ -313,8 +289,7 @@ TEST_F(ChromiumShopperTest, EveryButtonAndTheCheckoutPageSendWhatTheyCarry) {
   };
 
   // Protected buttons: every product field enciphered under the merchant's key.
-  WriteAccountValue("Security", "encrypt");
-  WriteAccountValue("EncryptionKey", EncodeStoredKey(kKey));
+  ProtectWith(kKey);
   PurchaseButton sealed_shirt = radio_shirt;
   sealed_shirt.sku = "S2";
   sealed_shirt.quantity_box = true;
@@ -323,7 +298,7 @@ TEST_F(ChromiumShopperTest, EveryButtonAndTheCheckoutPageSendWhatTheyCarry) {
   sealed_shirt.quantity_lock = 2;
   PurchaseButton sealed_tea = tea;
   sealed_tea.sku = "T3";
-  pages.push_back({"purchase_protected", Purchase(sealed_shirt), "additem",
+  pages.push_back({"purchase_protected", testing::WriteNewPurchaseButton(sealed_shirt), "additem",
                    click_large + "\ndocument.getElementsByName('zov_prodoptions2')[0].click();\n"
                                  "document.getElementsByName('zov_quantity_input')[0].value = '2';",
                    order,
@@ -332,7 +307,7 @@ TEST_F(ChromiumShopperTest, EveryButtonAndTheCheckoutPageSendWhatTheyCarry) {
                                {"quantity_lock", "2"}, {"zov_prodoptions0", "+2;Large;2"},
                                {"zov_prodoptions2", "0;Red;1"}, {"zovkey", "holds"}}),
                    true});
-  pages.push_back({"purchase_protected_image", Purchase(sealed_tea), "additem", "", order,
+  pages.push_back({"purchase_protected_image", testing::WriteNewPurchaseButton(sealed_tea), "additem", "", order,
                    with_flags({{"additem.x", kClick}, {"additem.y", kClick}, {"sku", "T3"}, {"price", "$3"},
                                {"description", "Tea"}, {"weight", "0"}, {"zovkey", "holds"}},
                               {{"ship_free", "yes"}, {"taxable", "no"}}),
@@ -341,18 +316,18 @@ TEST_F(ChromiumShopperTest, EveryButtonAndTheCheckoutPageSendWhatTheyCarry) {
   gift_card.sku = "G1";
   gift_card.description = "Gift card";
   gift_card.price = 25;
-  const std::string checkout_purchase = Purchase(gift_card);
+  const std::string checkout_purchase = testing::WriteNewPurchaseButton(gift_card);
   WriteAccountValue("Security", "");
 
-  pages.push_back({"view_cart_form", StoreButton<ViewShopButton>(WriteViewShopButton, "View Cart", false),
+  pages.push_back({"view_cart_form", testing::WriteNewStoreButton<ViewShopButton>(WriteViewShopButton, "View Cart", false),
                    "openshopcart", "", order, Merchant({{"openshopcart", "View Cart"}})});
-  pages.push_back({"view_cart_image", StoreButton<ViewShopButton>(WriteViewShopButton, "cart.gif", true),
+  pages.push_back({"view_cart_image", testing::WriteNewStoreButton<ViewShopButton>(WriteViewShopButton, "cart.gif", true),
                    "openshopcart", "", order,
                    Merchant({{"openshopcart.x", kClick}, {"openshopcart.y", kClick}, {"zovaction", "viewshopcart"}})});
-  pages.push_back({"get_orders_form", StoreButton<GetOrderButton>(WriteGetOrderButton, "Retrieve Orders", false),
+  pages.push_back({"get_orders_form", testing::WriteNewStoreButton<GetOrderButton>(WriteGetOrderButton, "Retrieve Orders", false),
                    "getorders", "", sandbox::kRetrievePath,
                    Merchant({{"getorders", "Retrieve Orders"}, {"zovaction", "getorders"}})});
-  pages.push_back({"get_orders_image", StoreButton<GetOrderButton>(WriteGetOrderButton, "orders.gif", true),
+  pages.push_back({"get_orders_image", testing::WriteNewStoreButton<GetOrderButton>(WriteGetOrderButton, "orders.gif", true),
                    "getorders", "", sandbox::kRetrievePath,
                    Merchant({{"getorders.x", kClick}, {"getorders.y", kClick}, {"zovaction", "getorders"}})});
 

@@ -15,6 +15,13 @@
 
 namespace quillcart::testing {
 
+// Protection on with `key` as the current account's private key, stored as
+// the security settings store it.
+inline void StoreProtection(const std::string& key, const std::string& mode = "encrypt") {
+  WriteAccountValue("Security", mode);
+  WriteAccountValue("EncryptionKey", EncodeStoredKey(key));
+}
+
 class ButtonTest : public StoreTest {
  protected:
   void SetUp() override {
@@ -23,10 +30,7 @@ class ButtonTest : public StoreTest {
   }
 
   // Protection on with `key` as the merchant's private key.
-  void ProtectWith(const std::string& key, const std::string& mode = "encrypt") {
-    WriteAccountValue("Security", mode);
-    WriteAccountValue("EncryptionKey", EncodeStoredKey(key));
-  }
+  void ProtectWith(const std::string& key, const std::string& mode = "encrypt") { StoreProtection(key, mode); }
 
   ScriptedPrompter prompts_;
 };
@@ -40,6 +44,25 @@ inline PurchaseButton BlueMug() {
   b.price = 12.5;
   b.weight = 1;
   return b;
+}
+
+// A new purchase button of the current account, as the dialog's OK writes it.
+inline std::string WriteNewPurchaseButton(const PurchaseButton& button) {
+  std::string html = SkeletonForm(CurrentAccountNumber());
+  EXPECT_TRUE(WritePurchaseButton(button, html));
+  return html;
+}
+
+// A new view-cart or get-orders button of the current account: a form
+// button with `caption`, or an image button showing it.
+template <typename Button>
+std::string WriteNewStoreButton(void (*write)(const Button&, std::string&), const std::string& caption, bool image) {
+  std::string html = SkeletonForm(CurrentAccountNumber());
+  Button button(html, "");
+  button.caption = caption;
+  button.image = image;
+  write(button, html);
+  return html;
 }
 
 inline std::string Hidden(const std::string& name, const std::string& value) {

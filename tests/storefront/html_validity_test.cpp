@@ -20,6 +20,7 @@ namespace quillcart {
 namespace {
 
 using testing::ButtonTest;
+using testing::WriteNewStoreButton;
 
 struct Sample {
   std::string name;
@@ -56,16 +57,6 @@ class HtmlValidityTest : public ButtonTest {
     return build.html;
   }
 
-  template <typename Button>
-  std::string StoreButton(void (*write)(const Button&, std::string&), const std::string& caption, bool image) {
-    std::string html = SkeletonForm("1234");
-    Button button(html, "");
-    button.caption = caption;
-    button.image = image;
-    write(button, html);
-    return html;
-  }
-
   std::vector<Sample> Buttons() {
     std::vector<Sample> samples = {
         {"purchase_plain", Purchase({})},
@@ -79,10 +70,12 @@ class HtmlValidityTest : public ButtonTest {
         {"purchase_discounts", Purchase({{"break", "10:11"}, {"break", "25:10"}})},
         {"purchase_message", Purchase({{"message", "Name to engrave"}, {"message-cols", "30"},
                                        {"message-rows", "2"}, {"continue", "http://shop.example/"}})},
-        {"view_cart_form", StoreButton<ViewShopButton>(WriteViewShopButton, "View cart", false)},
-        {"view_cart_image", StoreButton<ViewShopButton>(WriteViewShopButton, "http://example.com/cart.gif", true)},
-        {"get_orders_form", StoreButton<GetOrderButton>(WriteGetOrderButton, "Orders", false)},
-        {"get_orders_image", StoreButton<GetOrderButton>(WriteGetOrderButton, "http://example.com/o.gif", true)},
+        {"view_cart_form", WriteNewStoreButton<ViewShopButton>(WriteViewShopButton, "View cart", false)},
+        {"view_cart_image",
+         WriteNewStoreButton<ViewShopButton>(WriteViewShopButton, "http://example.com/cart.gif", true)},
+        {"get_orders_form", WriteNewStoreButton<GetOrderButton>(WriteGetOrderButton, "Orders", false)},
+        {"get_orders_image",
+         WriteNewStoreButton<GetOrderButton>(WriteGetOrderButton, "http://example.com/o.gif", true)},
     };
     ProtectWith("secret");
     samples.push_back({"purchase_protected", Purchase({{"option", "Size:Small"}, {"break", "10:11"}})});

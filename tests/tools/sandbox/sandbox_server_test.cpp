@@ -19,16 +19,13 @@
 #include "services/account.h"
 #include "services/encodings.h"
 #include "services/endpoints.h"
-#include "services/store.h"
-#include "storefront/purchase_button.h"
 #include "services/http_client.h"
+#include "tests/storefront/button_fixture.h"
 #include "tests/support/form_submit.h"
 #include "tests/support/http_connection.h"
 #include "tests/support/http_work_folder.h"
 #include "tests/support/protected_purchase.h"
 #include "tests/support/sandbox_process.h"
-#include "tests/support/scripted_prompts.h"
-#include "tests/support/temp_store.h"
 #include "tools/sandbox/sandbox_core.h"
 
 namespace quillcart {
@@ -178,12 +175,6 @@ class WholePurchaseTest : public SandboxServerTest {
 
   std::string OrderUrl() const { return "http://127.0.0.1:" + std::to_string(port()) + sandbox::kOrderPath; }
 
-  std::string Button(const PurchaseButton& button) {
-    std::string html = SkeletonForm("1234");
-    EXPECT_TRUE(WritePurchaseButton(button, html));
-    return html;
-  }
-
   // Posts what the browser would send for `form` to the path it names.
   HttpAnswer Send(Shopper& shopper, const testing::FormSubmission& form) {
     EXPECT_EQ(form.action, OrderUrl());
@@ -205,17 +196,10 @@ TEST_F(WholePurchaseTest, WholePurchase) {
   tea.description = "Tea";
   tea.price = 3;
   tea.quantity_box = true;
-  const std::string tea_html = Button(tea);
+  const std::string tea_html = testing::WriteNewPurchaseButton(tea);
   // The mug's button is written with protection on.
-  WriteAccountValue("Security", "encrypt");
-  WriteAccountValue("EncryptionKey", EncodeStoredKey("K1"));
-  PurchaseButton mug;
-  mug.caption = "Add to Shopping Cart";
-  mug.sku = "B1";
-  mug.description = "Blue mug";
-  mug.price = 12.5;
-  mug.weight = 1;
-  const std::string mug_html = Button(mug);
+  testing::StoreProtection("K1");
+  const std::string mug_html = testing::WriteNewPurchaseButton(testing::BlueMug());
   ASSERT_THAT(mug_html, HasSubstr("name=\"zovkey\""));
   ASSERT_THAT(mug_html, Not(HasSubstr("Blue mug")));
 
