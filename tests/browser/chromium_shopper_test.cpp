@@ -47,6 +47,7 @@ struct ButtonPage {
   const char* path;     // the endpoint it posts to
   Fields expected;      // the fields, deciphered, in any order
   bool is_protected = false;
+  int status = 200;     // what the sandbox answers
 };
 
 Fields Merchant(Fields fields) {
@@ -312,6 +313,14 @@ TEST_F(ChromiumShopperTest, EveryButtonAndTheCheckoutPageSendWhatTheyCarry) {
                                {"description", "Tea"}, {"weight", "0"}, {"zovkey", "holds"}},
                               {{"ship_free", "yes"}, {"taxable", "no"}}),
                    true});
+  // A shopper who alters a protected price in the page is refused.
+  const std::string forged_price = "~" + Encode64(Rc4Text(kKey, "$0.01"));
+  pages.push_back({"purchase_protected_tampered", pages.back().html, "additem",
+                   "document.getElementsByName('price')[0].value = '" + forged_price + "';", order,
+                   with_flags({{"additem.x", kClick}, {"additem.y", kClick}, {"sku", "T3"}, {"price", "$0.01"},
+                               {"description", "Tea"}, {"weight", "0"}, {"zovkey", "fails"}},
+                              {{"ship_free", "yes"}, {"taxable", "no"}}),
+                   true, 400});
   PurchaseButton gift_card = mug;
   gift_card.sku = "G1";
   gift_card.description = "Gift card";
@@ -361,7 +370,7 @@ TEST_F(ChromiumShopperTest, EveryButtonAndTheCheckoutPageSendWhatTheyCarry) {
     const ButtonPage& page = pages[i];
     SCOPED_TRACE(page.name + "\n" + page.html);
     EXPECT_EQ(posts[i].path, page.path);
-    EXPECT_EQ(posts[i].status, 200) << "the sandbox refused it";
+    EXPECT_EQ(posts[i].status, page.status);
     EXPECT_EQ(Received(posts[i]), Sorted(page.expected));
     for (const auto& [name, value] : posts[i].fields) {
       // A protected field comes enciphered, a plain one as it is.
