@@ -20,6 +20,7 @@
 #include "services/encodings.h"
 #include "services/endpoints.h"
 #include "services/http_client.h"
+#include "storefront/get_order_button.h"
 #include "tests/storefront/button_fixture.h"
 #include "tests/support/form_submit.h"
 #include "tests/support/http_connection.h"
@@ -244,9 +245,18 @@ TEST_F(WholePurchaseTest, WholePurchase) {
   EXPECT_EQ(placed.status, 200);
   EXPECT_THAT(placed.body, HasSubstr("Order received"));
 
+  // The merchant's get-orders button asks for the password, then lists the order.
+  WriteProductValue(kRetrieveEndpointName, "http://127.0.0.1:" + std::to_string(port()) + sandbox::kRetrievePath);
+  const testing::FormSubmission get_orders = testing::SubmitForm(
+      testing::WriteNewStoreButton<GetOrderButton>(WriteGetOrderButton, "Retrieve Orders", false), "getorders");
+  EXPECT_EQ(get_orders.action, "http://127.0.0.1:" + std::to_string(port()) + sandbox::kRetrievePath);
+  const HttpAnswer login = Exchange(port(), PostRequest(sandbox::kRetrievePath, testing::FormBody(get_orders.fields)));
+  ASSERT_THAT(login.body, HasSubstr(sandbox::kSerialPromptMarker));
   const HttpAnswer orders = Exchange(
-      port(), PostRequest(sandbox::kRetrievePath, "merchantname=Acme&merchant=1234&password=pw&getorders=Retrieve+Orders&"
-                                                  "zovaction=getorders"));
+      port(), PostRequest(sandbox::kRetrievePath,
+                          testing::FormBody(
+                              testing::SubmitForm(login.body, "", {{"merchant", "1234"}, {"password", kPassword}})
+                                  .fields)));
   for (const char* row : {"<td>billname*</td><td>Ann Lee</td>", "<td>billstate*</td><td>Ohio</td>",
                           "<td>cardtype*</td><td>Visa</td>", "<td>cardnumber*</td><td>************1111</td>",
                           "<td>comments</td><td>Gift &amp; wrap</td>",
