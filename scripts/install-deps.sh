@@ -8,6 +8,7 @@ pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libcpp-httplib-dev
   clang libclang-rt-14-dev
   xdg-utils python3 python3-html5lib chromium
+  dpkg-dev
   dbus dbus-daemon dbus-bin
 )
 missing=()

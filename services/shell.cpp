@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "services/prompts.h"
@@ -75,6 +76,9 @@ std::string ModulePath(const std::string& module_name) {
     std::vector<char> cwd(PATH_MAX + 1, '\0');
     if (getcwd(cwd.data(), cwd.size())) path = std::string(cwd.data()) + "/" + path;
   }
+  // A library found through a relative RPATH is reported as
+  // ".../bin/../lib/quillcart/..."; its folder is shown and handed on.
+  if (!path.empty()) path = std::filesystem::path(path).lexically_normal().string();
   return path;
 }
 

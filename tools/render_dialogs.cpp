@@ -18,12 +18,14 @@
 #include <cstdlib>
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "checkout/ui/checkout_form.h"
+#include "installer/ui/setup_windows.h"
 #include "services/account.h"
 #include "services/store.h"
 #include "services/ui/tutorial_form.h"
@@ -81,6 +83,25 @@ PurchaseButton SampleProduct() {
   button.AddOption("Colour", "Blue", 0);
   button.AddOption("Colour", "Red", -1);
   return button;
+}
+
+// Throwaway files of this run, in the temporary folder.
+std::filesystem::path ThrowawayPath(const std::string& suffix) {
+  return std::filesystem::temp_directory_path() / ("quillcart-render-" + std::to_string(::getpid()) + suffix);
+}
+
+// A machine for setup's installing window in a throwaway folder: a medium
+// and an editor host recorded there, so the window runs to its end.
+setup::SetupFolders SetupMachine() {
+  const std::filesystem::path root = ThrowawayPath("-setup");
+  setup::SetupFolders folders{(root / "fp").string(), (root / "shared").string(), (root / "records").string()};
+  std::filesystem::create_directories(folders.medium);
+  std::filesystem::create_directories(folders.records_folder);
+  for (const setup::InstallFile& file : setup::InstallFiles()) std::ofstream(root / "fp" / file.name) << file.name;
+  std::ofstream(root / "records" / "components.ini")
+      << "[Components]\n" << setup::kFrontPage2002Component << "=" << (root / "editor" / "quillcart-editor").string()
+      << "\n";
+  return folders;
 }
 
 std::vector<DialogShot> Shots() {
@@ -141,6 +162,12 @@ std::vector<DialogShot> Shots() {
        },
        ShowShippingPage},
       {"password_form", [] { return std::unique_ptr<QWidget>(std::make_unique<TPasswordForm>(nullptr)); }},
+      {"setup_welcome", [] { return std::unique_ptr<QWidget>(std::make_unique<setup::TWelcome>(nullptr)); }},
+      {"setup_notice", [] { return std::unique_ptr<QWidget>(std::make_unique<setup::TNotice>(nullptr)); }},
+      {"setup_installing",
+       [] { return std::unique_ptr<QWidget>(std::make_unique<setup::TInstalling>(SetupMachine(), nullptr)); }},
+      {"setup_complete", [] { return std::unique_ptr<QWidget>(std::make_unique<setup::TComplete>(nullptr)); }},
+      {"setup_dreamweaver", [] { return std::unique_ptr<QWidget>(std::make_unique<setup::TDreamweaver>(nullptr)); }},
   };
 }
 
@@ -158,8 +185,7 @@ bool Save(QWidget* widget, const QString& path) {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  std::filesystem::path store = std::filesystem::temp_directory_path() /
-                                ("quillcart-render-" + std::to_string(::getpid()) + ".db");
+  std::filesystem::path store = ThrowawayPath(".db");
   setenv("QUILLCART_STORE", store.c_str(), 1);
   QLocale::setDefault(QLocale::c());
   QApplication app(argc, argv);
@@ -192,5 +218,6 @@ int main(int argc, char** argv) {
   }
   std::error_code ec;
   std::filesystem::remove(store, ec);
+  std::filesystem::remove_all(ThrowawayPath("-setup"), ec);
   return ok ? 0 : 1;
 }

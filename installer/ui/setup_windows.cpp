@@ -197,7 +197,7 @@ TComplete::TComplete(QWidget* parent) : QDialog(parent) {
   auto* text = new QLabel(
       ToQString("Quillcart Version 5.0 has just been installed into your  copy of Microsoft FrontPage"), this);
   text->setObjectName("Text");
-  text->setWordWrap(true);
+  // One line, as written: wrapped, it breaks at the double space.
   layout->addWidget(text);
   layout->addWidget(Picture(this, 160), 1);
   QPushButton* close = Button(this, "Close", "&Close");

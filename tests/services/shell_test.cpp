@@ -1,5 +1,6 @@
 #include "services/shell.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,6 +46,19 @@ TEST(ModuleFolder, FindsALoadedLibraryByItsName) {
   EXPECT_EQ(ModuleFolder("c"), FolderOf(path));
   // A name that only starts like a loaded library's does not match it.
   EXPECT_EQ(ModulePath("libc.s"), "");
+}
+
+// Programs load the installed library through "$ORIGIN/../lib/quillcart".
+TEST(ModuleFolder, ALibraryLoadedThroughParentFoldersHasAPlainPath) {
+  const std::string library = QUILLCART_FAKE_COMPONENT;
+  const std::string folder = FolderOf(library);
+  const std::string last = folder.substr(FolderOf(folder.substr(0, folder.size() - 1)).size());
+  const std::string roundabout = folder + "../" + last + "./" + library.substr(folder.size());
+  void* handle = dlopen(roundabout.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  EXPECT_EQ(ModulePath("fake_component"), library);
+  EXPECT_EQ(ModuleFolder("fake_component"), folder);
+  dlclose(handle);
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+# What `cmake --install` puts under the prefix, the Linux way:
+#   bin/                                  the programs
+#   lib/quillcart/                        libzovcust.so with what it reads from its own
+#                                         folder: help.zov, the pictures, pages/
+#   lib/quillcart-editor/components/zovfp the component package the page editor loads
+#   share/                                desktop entries, icons, bash completion, the
+#                                         D-Bus service files, the demo shop page
+# Nothing names the build tree: the programs find the library through a
+# relative RPATH, and the library finds its data beside itself.
+
+set(QUILLCART_LIBRARY_DIR ${CMAKE_INSTALL_LIBDIR}/quillcart)
+# Where quillcart-editor looks for component packages, next to its bin/.
+set(QUILLCART_COMPONENT_DIR lib/quillcart-editor/components/zovfp)
+
+file(RELATIVE_PATH program_to_library /${CMAKE_INSTALL_BINDIR} /${QUILLCART_LIBRARY_DIR})
+file(RELATIVE_PATH component_to_library /${QUILLCART_COMPONENT_DIR} /${QUILLCART_LIBRARY_DIR})
+
+set(QUILLCART_PROGRAMS quillcart quillcart-editor zov quillcart-sandbox zovcall)
+# The programs linked against the library; the others carry their logic.
+set_target_properties(zov zovcall PROPERTIES INSTALL_RPATH "$ORIGIN/${program_to_library}")
+set_target_properties(zovfp PROPERTIES INSTALL_RPATH "$ORIGIN/${component_to_library}")
+
+install(TARGETS ${QUILLCART_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# "setup" is too plain a name for a shared bin/.
+install(PROGRAMS $<TARGET_FILE:setup> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME quillcart-setup)
+
+install(TARGETS zovcust LIBRARY DESTINATION ${QUILLCART_LIBRARY_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/data/help.zov DESTINATION ${QUILLCART_LIBRARY_DIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/pictures/ DESTINATION ${QUILLCART_LIBRARY_DIR} PATTERN ".*" EXCLUDE)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/pages DESTINATION ${QUILLCART_LIBRARY_DIR})
+
+install(TARGETS zovfp LIBRARY DESTINATION ${QUILLCART_COMPONENT_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/component/zovfp.inf DESTINATION ${QUILLCART_COMPONENT_DIR})
+
+install(FILES ${CMAKE_SOURCE_DIR}/data/demo/shop.html DESTINATION ${CMAKE_INSTALL_DATADIR}/quillcart/demo)
+
+install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/quillcart-editor.desktop ${CMAKE_SOURCE_DIR}/data/desktop/zov.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/quillcart-editor.svg ${CMAKE_SOURCE_DIR}/data/desktop/quillcart-toolbar.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# The completion script is what the built program prints, so it always
+# matches its commands.
+set(QUILLCART_COMPLETION ${CMAKE_BINARY_DIR}/share/bash-completion/completions/quillcart)
+add_custom_command(OUTPUT ${QUILLCART_COMPLETION}
+  COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:quillcart> -DOUTPUT=${QUILLCART_COMPLETION}
+          -P ${CMAKE_SOURCE_DIR}/cmake/WriteCompletion.cmake
+  DEPENDS quillcart ${CMAKE_SOURCE_DIR}/cmake/WriteCompletion.cmake
+  VERBATIM)
+add_custom_target(bash_completion ALL DEPENDS ${QUILLCART_COMPLETION})
+install(FILES ${QUILLCART_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
