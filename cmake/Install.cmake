@@ -15,6 +15,10 @@ set(QUILLCART_COMPONENT_DIR lib/quillcart-editor/components/zovfp)
 file(RELATIVE_PATH program_to_library /${CMAKE_INSTALL_BINDIR} /${QUILLCART_LIBRARY_DIR})
 file(RELATIVE_PATH component_to_library /${QUILLCART_COMPONENT_DIR} /${QUILLCART_LIBRARY_DIR})
 
+# Programs that do not load the library still find its files there.
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/services/shell.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS QUILLCART_LIBRARY_FROM_PROGRAM="${program_to_library}/")
+
 set(QUILLCART_PROGRAMS quillcart quillcart-editor zov quillcart-sandbox zovcall)
 # The programs linked against the library; the others carry their logic.
 set_target_properties(zov zovcall PROPERTIES INSTALL_RPATH "$ORIGIN/${program_to_library}")
@@ -23,6 +27,11 @@ set_target_properties(zovfp PROPERTIES INSTALL_RPATH "$ORIGIN/${component_to_lib
 install(TARGETS ${QUILLCART_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # "setup" is too plain a name for a shared bin/.
 install(PROGRAMS $<TARGET_FILE:setup> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME quillcart-setup)
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\"
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quillcart-setup\")
+  endif()")
 
 install(TARGETS zovcust LIBRARY DESTINATION ${QUILLCART_LIBRARY_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/data/help.zov DESTINATION ${QUILLCART_LIBRARY_DIR})

@@ -7,3 +7,5 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
 cd build
 ctest --output-on-failure -j "$(nproc)"
+# The Debian package from the same build (build/quillcart_<version>_<arch>.deb).
+cpack -G DEB

@@ -11,6 +11,11 @@
 
 #include "services/prompts.h"
 
+// Where the installed library lies, seen from the programs' folder.
+#ifndef QUILLCART_LIBRARY_FROM_PROGRAM
+#define QUILLCART_LIBRARY_FROM_PROGRAM "../lib/quillcart/"
+#endif
+
 namespace quillcart {
 namespace {
 
@@ -82,8 +87,26 @@ std::string ModulePath(const std::string& module_name) {
   return path;
 }
 
+namespace {
+
+// The library's folder as installed beside the programs, for a program that
+// does not load it (setup, the command-line tool, the page editor): its files
+// lie there, not beside the program.
+std::string InstalledModulePath(const std::string& module_name) {
+  const std::string program_folder = ProgramFolder();
+  if (module_name.empty() || program_folder.empty()) return {};
+  std::filesystem::path path = std::filesystem::path(program_folder + QUILLCART_LIBRARY_FROM_PROGRAM) /
+                               ("lib" + module_name + ".so");
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return {};
+  return path.lexically_normal().string();
+}
+
+}  // namespace
+
 std::string ModuleFolder(const std::string& module_name) {
   std::string path = ModulePath(module_name);
+  if (path.empty()) path = InstalledModulePath(module_name);
   if (path.empty()) path = ProgramPath();
   return FolderOf(path);
 }

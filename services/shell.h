@@ -31,7 +31,9 @@ std::string ProgramFolder();
 std::string ModulePath(const std::string& module_name);
 
 // The folder, with its trailing '/', of the loaded module `module_name`; when
-// no module of that name is loaded, the folder of the running program; the
+// no module of that name is loaded, the folder where an installed program
+// finds it ("../lib/quillcart/" from the program's folder) when its file
+// "lib<name>.so" lies there, else the folder of the running program; the
 // empty text when the path has no '/'.
 std::string ModuleFolder(const std::string& module_name);
 

@@ -79,5 +79,15 @@ for object in bin/zov bin/zovcall lib/quillcart-editor/components/zovfp/libzovfp
     fail "$object loads libzovcust.so from '$found'"
 done
 
+# A program that does not load the library still finds the maker's pages
+# beside it: setup's error message names the installed support page.
+mkdir -p "$work/records"
+if QUILLCART_EDITOR_RECORDS=$work/records QUILLCART_SHARED_DIR=$work/shared \
+  "$root/bin/quillcart-setup" --unattended 2>"$work/setup.err"; then
+  fail "setup installed without an editor to install into"
+fi
+grep -qF "(file://$root/lib/quillcart/pages/index.html)" "$work/setup.err" ||
+  fail "setup's message names another support page: $(cat "$work/setup.err")"
+
 [ "$failures" -eq 0 ] || exit 1
 echo "installed into $prefix under a DESTDIR: $(find "$stage" -type f | wc -l) files, all in the prefix"
