@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds everything and runs every test.
+# Installs what the build needs, builds everything, runs every test and
+# builds the Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
+bash scripts/build.sh
 cd build
 ctest --output-on-failure -j "$(nproc)"
 # The Debian package from the same build (build/quillcart_<version>_<arch>.deb).
