@@ -157,6 +157,7 @@ int Run(int argc, char** argv) {
   AddButtonCommands(app);
   AddPageCommands(app);
   AddServiceCommands(app);
+  AddSettingsCommands(app);
   AddHelpCommand(app);
   AddCompletionCommand(app);
   try {
