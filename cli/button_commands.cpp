@@ -31,18 +31,6 @@ struct ButtonArgs {
   std::string image;
 };
 
-// The account the new button is for; endpoint defaults are written first,
-// as every command of the library does.
-bool AccountForButtons(std::string& account) {
-  account = CurrentAccountNumber();
-  if (account.empty()) {
-    Fail(kExitFailed, "no merchant account is set; use: quillcart account set NUMBER NAME");
-    return false;
-  }
-  WriteEndpointDefaults();
-  return true;
-}
-
 // Writes the finished button, or refuses it when the writer reported a
 // problem or the page editor could not take it.
 bool FinishButton(const std::string& html, CommandLinePrompter& prompts, const std::string& out) {
@@ -71,7 +59,7 @@ bool ButtonInput(const ButtonArgs& args, std::string& html) {
 
 void RunPurchase(const ButtonArgs& args) {
   std::string account, html, page;
-  if (!AccountForButtons(account) || !ButtonInput(args, html) || !In(args.page, "page location", page)) return;
+  if (!RequireAccount(account) || !ButtonInput(args, html) || !In(args.page, "page location", page)) return;
   std::vector<PurchaseFieldEntry> entries;
   for (const PurchaseFieldEntry& entry : args.entries) {
     PurchaseFieldEntry converted{entry.name, {}};
@@ -90,7 +78,7 @@ void RunPurchase(const ButtonArgs& args) {
 template <typename Button>
 void RunStoreButton(const ButtonArgs& args, void (*write)(const Button&, std::string&)) {
   std::string account, html, page, caption, image;
-  if (!AccountForButtons(account) || !ButtonInput(args, html) || !In(args.page, "page location", page) ||
+  if (!RequireAccount(account) || !ButtonInput(args, html) || !In(args.page, "page location", page) ||
       !In(args.caption, "caption", caption) || !In(args.image, "image", image))
     return;
   if (!caption.empty() && !image.empty()) {

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "services/endpoints.h"
+#include "services/store.h"
 #include "services/text_codec.h"
 
 namespace quillcart::cli {
@@ -118,10 +120,11 @@ std::vector<std::string> CommandLinePrompter::TakeMessages() {
   return taken;
 }
 
-bool ReadPassword(std::string& password) {
+bool ReadSecretLine(const std::string& prompt, const std::string& what, std::string& secret) {
   std::string line;
+  bool read = false;
   if (isatty(STDIN_FILENO)) {
-    std::fprintf(stderr, "ZOV Administrator Password: ");
+    std::fprintf(stderr, "%s: ", prompt.c_str());
     std::fflush(stderr);
     termios saved{};
     const bool have_terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
@@ -130,15 +133,55 @@ bool ReadPassword(std::string& password) {
       quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
       tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
-    const bool read = static_cast<bool>(std::getline(std::cin, line));
+    read = static_cast<bool>(std::getline(std::cin, line));
     if (have_terminal) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
     std::fprintf(stderr, "\n");
-    if (!read) return false;
-  } else if (!std::getline(std::cin, line)) {
+  } else {
+    read = static_cast<bool>(std::getline(std::cin, line));
+  }
+  if (!read) {
+    FailUtf8(kExitRefused, "no " + what + " was given: type it at the prompt, or give it as a line on standard input");
     return false;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  return In(line, "password", password);
+  // The text itself is never repeated in a message.
+  const std::size_t bad = FirstUnmappableCharacter(line);
+  if (bad != 0) {
+    FailUtf8(kExitRefused, "the " + what + " holds a character that Windows-1252 cannot hold (or is not UTF-8) at "
+                           "character " + std::to_string(bad));
+    return false;
+  }
+  secret = Utf8ToCp1252(line);
+  return true;
+}
+
+bool ReadPassword(std::string& password) {
+  return ReadSecretLine("ZOV Administrator Password", "administrator password", password);
+}
+
+bool RequireAccount(std::string& account) {
+  account = CurrentAccountNumber();
+  if (account.empty()) {
+    Fail(kExitFailed, "no merchant account is set; use: quillcart account set NUMBER NAME");
+    return false;
+  }
+  WriteEndpointDefaults();
+  return true;
+}
+
+std::string PlainWord(const std::string& caption) {
+  std::string word;
+  bool gap = false;
+  for (char c : caption) {
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) {
+      if (gap && !word.empty()) word += '-';
+      gap = false;
+      word += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    } else {
+      gap = true;
+    }
+  }
+  return word;
 }
 
 std::string NearestName(const std::string& typed, const std::vector<std::string>& candidates) {

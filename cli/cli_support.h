@@ -82,9 +82,22 @@ class CommandLinePrompter final : public Prompter {
 };
 
 // The administrator password: from the terminal without echo when standard
-// input is a terminal, else the first line of standard input. False when
-// none could be read.
+// input is a terminal, else the first line of standard input. False after a
+// message (exit 2) when none could be read.
 bool ReadPassword(std::string& password);
+
+// A secret line read the same way, asked with `prompt` on the terminal;
+// `what` names it in the messages.
+bool ReadSecretLine(const std::string& prompt, const std::string& what, std::string& secret);
+
+// The current merchant account, with the endpoint defaults written first as
+// every command of the library does. False after a message (exit 1) when no
+// account is set.
+bool RequireAccount(std::string& account);
+
+// A caption in plain words for the command line: lower case, every run of
+// other characters one "-" ("Discover / Novus": "discover-novus").
+std::string PlainWord(const std::string& caption);
 
 // The name among `candidates` nearest to `typed` (edit distance at most a
 // third of its length, at least 2), or the empty text.

@@ -21,7 +21,11 @@ void AddButtonCommands(CLI::App& app);
 // `catalogue FILE.csv --out FOLDER | --page PAGE`.
 void AddPageCommands(CLI::App& app);
 
-// `orders`, and the store settings and checkout pages on the service.
+// `orders`, and `checkout create|download|upload`.
 void AddServiceCommands(CLI::App& app);
+
+// `shipping|colors|security show|set|upload`: the store settings.
+void AddSettingsCommands(CLI::App& app);
+void AddSecurityCommands(CLI::App& app);
 
 }  // namespace quillcart::cli

@@ -8,7 +8,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,12 +18,6 @@
 namespace quillcart::cli {
 namespace {
 
-// The subcommand the parse reached, for suggestions.
-CLI::App* DeepestParsed(CLI::App* app) {
-  for (CLI::App* sub : app->get_subcommands()) return DeepestParsed(sub);
-  return app;
-}
-
 std::vector<std::string> NamesOf(CLI::App* app) {
   std::vector<std::string> names;
   for (CLI::App* sub : app->get_subcommands({})) names.push_back(sub->get_name());
@@ -34,43 +27,47 @@ std::vector<std::string> NamesOf(CLI::App* app) {
   return names;
 }
 
-// The first word that names no command where a command was due, with the
-// nearest command there.
-void SuggestCommand(CLI::App& app, int argc, char** argv) {
+// Follows the words of the command line through the commands and their
+// flags; the first word that names no command where a command was due, or
+// no flag of the command it stands in, is reported with the nearest name
+// there. False when every word was known.
+bool ReportUnknownWord(CLI::App& app, int argc, char** argv) {
   CLI::App* at = &app;
+  std::string path;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
-    if (word.empty() || word[0] == '-') return;
+    if (word == "--") return false;
+    // "-5" is a number, not a flag.
+    if (word.size() > 1 && word[0] == '-' && !(word[1] >= '0' && word[1] <= '9')) {
+      const std::string name = word.substr(0, word.find('='));
+      const CLI::Option* option = at->get_option_no_throw(name);
+      if (!option) {
+        const std::string nearest = NearestName(name, NamesOf(at));
+        FailUtf8(kExitRefused, "unknown flag " + name + (path.empty() ? "" : " for" + path) +
+                                   (nearest.empty() ? "" : "; did you mean " + nearest + "?"));
+        return true;
+      }
+      // A flag that takes a value takes the next word unless it has one.
+      if (word.find('=') == std::string::npos && option->get_expected_min() > 0) ++i;
+      continue;
+    }
     CLI::App* next = nullptr;
     for (CLI::App* sub : at->get_subcommands({}))
       if (sub->get_name() == word) next = sub;
-    if (!next) {
-      std::string nearest = NearestName(word, NamesOf(at));
-      if (!nearest.empty()) std::fprintf(stderr, "quillcart: unknown command %s; did you mean %s?\n", word.c_str(),
-                                         nearest.c_str());
-      return;
+    if (next) {
+      at = next;
+      path += " " + word;
+      continue;
     }
-    at = next;
+    bool positionals = false;
+    for (const CLI::Option* option : at->get_options()) positionals = positionals || option->get_positional();
+    if (!positionals && !at->get_subcommands({}).empty()) {
+      const std::string nearest = NearestName(word, NamesOf(at));
+      FailUtf8(kExitRefused, "unknown command " + word + (nearest.empty() ? "" : "; did you mean " + nearest + "?"));
+      return true;
+    }
   }
-}
-
-// "did you mean Y?" for each word the parse left.
-void SuggestNearest(CLI::App& app, const CLI::ParseError& error, int argc, char** argv) {
-  if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
-    SuggestCommand(app, argc, argv);
-    return;
-  }
-  CLI::App* at = DeepestParsed(&app);
-  std::string what = error.what();
-  std::size_t colon = what.find(": ");
-  if (dynamic_cast<const CLI::ExtrasError*>(&error) == nullptr || colon == std::string::npos) return;
-  std::istringstream words(what.substr(colon + 2));
-  std::string word;
-  while (words >> word) {
-    std::string name = word.substr(0, word.find('='));
-    std::string nearest = NearestName(name, NamesOf(at));
-    if (!nearest.empty()) std::fprintf(stderr, "quillcart: did you mean %s?\n", nearest.c_str());
-  }
+  return false;
 }
 
 CLI::App* FindCommand(CLI::App& app, const std::vector<std::string>& path, std::string& unknown) {
@@ -157,6 +154,7 @@ int Run(int argc, char** argv) {
   AddButtonCommands(app);
   AddPageCommands(app);
   AddServiceCommands(app);
+  AddSettingsCommands(app);
   AddHelpCommand(app);
   AddCompletionCommand(app);
   try {
@@ -165,8 +163,9 @@ int Run(int argc, char** argv) {
     // --help and --version.
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "quillcart: %s\n", e.what());
-    SuggestNearest(app, e, argc, argv);
+    // CLI11's own exit codes never leave: every refusal of the command line
+    // is a usage error.
+    if (!ReportUnknownWord(app, argc, argv)) std::fprintf(stderr, "quillcart: %s\n", e.what());
     std::fprintf(stderr, "Run 'quillcart --help' (or 'quillcart help COMMAND') for the commands and flags.\n");
     return kExitRefused;
   }

@@ -202,12 +202,8 @@ void RunCatalogue(const CatalogueArgs& args) {
     FailUtf8(kExitRefused, "give either --out FOLDER (one file per product) or --page PAGE (buttons at its marker)");
     return;
   }
-  const std::string account = CurrentAccountNumber();
-  if (account.empty()) {
-    Fail(kExitFailed, "no merchant account is set; use: quillcart account set NUMBER NAME");
-    return;
-  }
-  WriteEndpointDefaults();
+  std::string account;
+  if (!RequireAccount(account)) return;
   std::string utf8;
   if (!ReadBytes(args.csv, utf8)) return;
   if (utf8.compare(0, 3, "\xEF\xBB\xBF") == 0) utf8.erase(0, 3);

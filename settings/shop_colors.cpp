@@ -122,19 +122,27 @@ bool ParseShopColors(const std::string& text, ShopColors& colors, std::string& p
   }
   ShopColors read{};
   for (int i = 0; i < kShopColorCount; ++i) {
-    std::string_view field = Trim(fields[i]);
-    long long value = 0;
-    if (!ReadColor(field, value)) {
-      problem = "value " + std::to_string(i + 1) + " \"" + std::string(field) + "\" is not a colour";
+    if (!ParseShopColor(std::string(fields[i]), read[i], problem)) {
+      problem = "value " + std::to_string(i + 1) + " " + problem;
       return false;
     }
-    if (value != kColorNotSet && (value < 0 || value > kLargestColor)) {
-      problem = "value " + std::to_string(i + 1) + " \"" + std::string(field) + "\" is out of range";
-      return false;
-    }
-    read[i] = static_cast<std::int32_t>(value);
   }
   colors = read;
+  return true;
+}
+
+bool ParseShopColor(const std::string& text, std::int32_t& color, std::string& problem) {
+  const std::string_view field = Trim(text);
+  long long value = 0;
+  if (!ReadColor(field, value)) {
+    problem = "\"" + std::string(field) + "\" is not a colour";
+    return false;
+  }
+  if (value != kColorNotSet && (value < 0 || value > kLargestColor)) {
+    problem = "\"" + std::string(field) + "\" is out of range";
+    return false;
+  }
+  color = static_cast<std::int32_t>(value);
   return true;
 }
 

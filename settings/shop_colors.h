@@ -36,6 +36,11 @@ std::string ShopColorsText(const ShopColors& colors);
 // neither -1 nor in 0 to 0xFFFFFF.
 bool ParseShopColors(const std::string& text, ShopColors& colors, std::string& problem);
 
+// One field of a colour text read the same way (trimmed); false, with
+// `color` untouched and the reason in `problem`, when it is no colour or out
+// of range.
+bool ParseShopColor(const std::string& text, std::int32_t& color, std::string& problem);
+
 // The values to open the dialog with: those of the stored `shopcolors`; all
 // -1 when it is empty, and when it cannot be read (then with one line on
 // standard error saying so and why).
