@@ -11,12 +11,17 @@ namespace quillcart {
 namespace {
 
 // Posts `body` to the administration endpoint off the window thread; the
-// windows stay painted while the service is waited for.
+// windows stay painted while the service is waited for. An error page of the
+// service (a 404, a 500) is a failed post: it must never be kept as the
+// checkout page, nor an upload it refused be reported as done.
 bool PostToAdmin(const std::string& body, std::string& answer, WindowHandle owner, const std::string& status) {
   const std::string url = ReadProductValue(kAdminEndpointName);
   bool posted = false;
-  Prompts().RunBusy(owner, status, [&] { posted = HttpPost(url, body, answer, kPostTimeoutSeconds, kPostAttempts); });
-  return posted;
+  long answered = 0;
+  Prompts().RunBusy(owner, status, [&] {
+    posted = HttpPost(url, body, answer, kPostTimeoutSeconds, kPostAttempts, &answered);
+  });
+  return posted && !IsErrorStatus(answered);
 }
 
 void ShowOwnedMessage(const std::string& caption, const std::string& text, PromptIcon icon, WindowHandle owner) {

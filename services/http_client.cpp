@@ -182,7 +182,8 @@ struct CurlMulti {
 
 // One attempt; true when the answer was read to its end.
 bool Attempt(const UrlParts& parts, const std::string& body, std::string& answer,
-             int timeout_seconds) {
+             int timeout_seconds, long& status) {
+  status = 0;
   CurlEasy easy;
   CurlMulti multi;
   if (!easy.handle || !multi.handle) {
@@ -283,7 +284,10 @@ bool Attempt(const UrlParts& parts, const std::string& body, std::string& answer
     WriteLog("Error - HttpSendRequest (12002-a)\n");
     return false;
   }
-  if (result == CURLE_OK) return true;
+  if (result == CURLE_OK) {
+    status = transfer.status;
+    return true;
+  }
   if (transfer.headers_done) return false;  // the read failed: not logged
   switch (result) {
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -321,21 +325,23 @@ UrlParts SplitUrl(const std::string& url) {
 }
 
 bool HttpPost(const std::string& url, const std::string& body, std::string& answer,
-              int timeout_seconds, int attempts) {
+              int timeout_seconds, int attempts, long* status) {
   answer.clear();
+  long answered = 0;
   InitCurlOnce();
   const UrlParts parts = SplitUrl(url);
   bool done = false;
   int count = 0;
   do {
     answer.clear();
-    done = Attempt(parts, body, answer, timeout_seconds);
+    done = Attempt(parts, body, answer, timeout_seconds, answered);
     if (!done) answer.clear();
     if (count >= 1) {
       WriteLog("HttpPost Retry (url=%s, post=%s)\n", url.c_str(), MaskPassword(body).c_str());
     }
     ++count;
   } while (!done && count < attempts);
+  if (status) *status = done ? answered : 0;
   return done;
 }
 

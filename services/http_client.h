@@ -66,8 +66,15 @@ UrlParts SplitUrl(const std::string& url);
 // logged with WriteLog; the password field's value is masked in the log.
 // Of every 524,288-byte stretch of the answer the bytes after its first NUL
 // are dropped. Blocks the calling thread for the whole call.
+// `status`, when given, receives the HTTP status of the answer read (0 when
+// none was), so a caller that takes the answer as data can refuse an error
+// page instead of keeping it.
 bool HttpPost(const std::string& url, const std::string& body, std::string& answer,
-              int timeout_seconds, int attempts);
+              int timeout_seconds, int attempts, long* status = nullptr);
+
+// True for a status with which the service says the request failed (4xx,
+// 5xx): its page is an error text, never the settings or page asked for.
+inline bool IsErrorStatus(long status) { return status >= 400; }
 
 // The form-urlencoded form of `text`: A-Z a-z 0-9 and *@._-$!'() kept, space
 // as "+", every other byte as "%" and two lower-case hex digits.

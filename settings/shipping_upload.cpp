@@ -170,11 +170,13 @@ UploadOutcome UploadShippingSettings(WindowHandle owner, int timeout_seconds, in
   const std::string url = ReadProductValue(kAdminEndpointName);
   const std::string body = ShippingUploadBody(account, AdminPassword(), texts);
   bool posted = false;
+  long answered = 0;
   std::string answer;
   Prompts().RunBusy(owner, "Saving your shipping settings...", [&] {
-    posted = HttpPost(url, body, answer, timeout_seconds, attempts);
+    posted = HttpPost(url, body, answer, timeout_seconds, attempts, &answered);
   });
-  if (UploadAccepted(posted, answer)) return UploadOutcome::kDone;
+  // An error page of the service did not save the settings, whatever it says.
+  if (UploadAccepted(posted && !IsErrorStatus(answered), answer)) return UploadOutcome::kDone;
   Prompts().Message({"Warning", kShippingUploadWarning, PromptButtons::kOk, PromptIcon::kNone, owner});
   return UploadOutcome::kFailed;
 }

@@ -171,6 +171,15 @@ TEST_F(CheckoutTransferTest, StoredPageHoldingTheLoginMarkerIsTakenAsRefusal) {
   EXPECT_EQ(Download(kRetrieveErrorText), "");
 }
 
+TEST_F(CheckoutTransferTest, ErrorPageOfTheServiceIsNeitherKeptNorReportedAsStored) {
+  for (const char* status : {"404 Not Found", "500 Internal Server Error", "400 Bad Request"}) {
+    RawHttpServer server(RawHttpServer::Response(status, "<html><h1>Not here</h1></html>"));
+    RouteTo(server.port());
+    EXPECT_EQ(Download(kRetrieveErrorText), "") << status;
+    EXPECT_FALSE(Upload("<html></html>", kUploadErrorText)) << status;
+  }
+}
+
 TEST_F(CheckoutTransferTest, UnreachableServiceGivesTheErrorBoxes) {
   int closed_port;
   {

@@ -173,6 +173,14 @@ TEST_F(ShippingUploadTest, ARefusingAnswerShowsTheWarning) {
   EXPECT_TRUE(Received().empty());
 }
 
+TEST_F(ShippingUploadTest, AnErrorPageOfTheServiceIsNoSave) {
+  StartSandbox({"--fault", "404"});
+  Store(FreshAccount());
+  prompts_.ExpectPassword(true, kPassword).ExpectMessage(kShippingUploadWarning);
+  EXPECT_EQ(UploadShippingSettings(nullptr), UploadOutcome::kFailed);
+  EXPECT_TRUE(Received().empty());
+}
+
 TEST_F(ShippingUploadTest, AHungServiceEndsInTheWarning) {
   StartSandbox({"--fault", "hang"});
   Store(FreshAccount());
