@@ -339,6 +339,9 @@ UninstallReport RemoveInstallation() {
   if (!product_folder.empty() && fs::path(product_folder).filename() == kProductFolderName &&
       fs::is_directory(fs::symlink_status(product_folder, ec)) && fs::remove(product_folder, ec))
     report.removed.push_back(product_folder);  // only once emptied
+  // A file that stayed keeps the store's record of the installation, so
+  // that the uninstaller can be run again.
+  if (!report.failed.empty()) return report;
 
   struct StoreValue {
     std::uint32_t root;

@@ -111,7 +111,7 @@ struct UninstallReport {
 // `UninstallString`), the product component folder once empty, and the
 // store values setup wrote. A recorded folder that is not setup's ("zovfp",
 // the uninstaller's own folder) loses no file; a file that is not a plain
-// file is left alone.
+// file is left alone. When a file cannot be deleted the store values stay.
 UninstallReport RemoveInstallation();
 
 enum class InstallOutcome { kInstalled, kDeclined, kFailed };
