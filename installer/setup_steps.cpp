@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kProductFolderName = "zovfp";
+constexpr const char* kUninstallerName = "uninstallzov5";
 constexpr std::size_t kProfileValueLimit = 258;       // a 259-character buffer holds 258 and the NUL
 
 std::string Lower(std::string text) {
@@ -70,6 +71,12 @@ std::string EnvOr(const char* name, const std::string& fallback) {
   return value && *value ? std::string(value) : fallback;
 }
 
+// A file the installer may delete: a plain file, never a link to one.
+bool IsPlainFile(const fs::path& path) {
+  std::error_code ec;
+  return fs::symlink_status(path, ec).type() == fs::file_type::regular;
+}
+
 // Deletes the first occurrence of `part` (letter case ignored); empty when it
 // does not occur.
 std::string WithoutPart(const std::string& path, const std::string& part) {
@@ -86,7 +93,7 @@ const std::set<std::string>& EarlierVersionFiles() {
     std::set<std::string> all = {"zov.exe", "zovfp.inf", "zovfp.dll", "zovcust.dll", "zovfp.gid",
                                  "zovfp.hlp", "zovfp.cnt", "help.zov"};
     for (const InstallFile& file : InstallFiles()) all.insert(Lower(file.name));
-    all.erase(Lower("uninstallzov5"));
+    all.erase(Lower(kUninstallerName));
     return all;
   }();
   return names;
@@ -202,7 +209,7 @@ bool CreateUninstallEntry(const std::string& windows_folder, const std::string& 
   // The uninstall entry is one write: all its values or none.
   long status = WriteRegistryTexts(kMachineRoot, kUninstallKeyPath,
                                    {{"DisplayName", "Quillcart FrontPage Version 5.0"},
-                                    {"UninstallString", WithSlash(windows_folder) + "uninstallzov5"},
+                                    {"UninstallString", WithSlash(windows_folder) + kUninstallerName},
                                     {"DisplayVersion", "5.0"},
                                     {"Publisher", "Oxmoor, Inc."},
                                     {"InstallLocation", product_folder},
@@ -268,7 +275,7 @@ std::vector<std::string> RemovePreviousVersion() {
   std::error_code ec;
   std::vector<fs::path> known;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+    if (!IsPlainFile(it->path())) continue;
     std::string name = it->path().filename().string();
     if (Lower(name).find("zovuninstall.exe") != std::string::npos) continue;
     if (EarlierVersionFiles().count(Lower(name))) {
@@ -292,6 +299,69 @@ std::vector<std::string> RemovePreviousVersion() {
     if (!base.empty()) fs::remove(fs::path(WithSlash(base) + "zovuninstall.exe"), ec);
   }
   return left_alone;
+}
+
+UninstallReport RemoveInstallation() {
+  UninstallReport report;
+  std::string product_folder = WithoutSlash(ReadProductValue("ZOVDir"));
+  std::string location, uninstaller;
+  ReadRegistryText(kMachineRoot, kUninstallKeyPath, "InstallLocation", location);
+  ReadRegistryText(kMachineRoot, kUninstallKeyPath, "UninstallString", uninstaller);
+  if (product_folder.empty()) product_folder = WithoutSlash(location);
+  const fs::path uninstaller_path(uninstaller);
+  const std::string windows_folder = uninstaller_path.parent_path().string();
+
+  // The files go only from the folders setup itself names: a damaged value
+  // naming any other folder deletes nothing.
+  auto remove_files = [&report](const std::string& folder, bool ours, bool windows) {
+    if (folder.empty()) return;
+    if (!ours) {
+      report.left_alone.push_back(folder);
+      return;
+    }
+    for (const InstallFile& file : InstallFiles()) {
+      if (file.windows_folder != windows) continue;
+      const fs::path path = fs::path(folder) / file.name;
+      std::error_code ec;
+      if (!fs::exists(fs::symlink_status(path, ec))) continue;
+      if (!IsPlainFile(path)) {
+        report.left_alone.push_back(path.string());
+      } else if (fs::remove(path, ec)) {
+        report.removed.push_back(path.string());
+      } else {
+        report.failed.push_back(path.string());
+      }
+    }
+  };
+  remove_files(product_folder, fs::path(product_folder).filename() == kProductFolderName, false);
+  remove_files(windows_folder, uninstaller_path.filename() == kUninstallerName, true);
+  std::error_code ec;
+  if (!product_folder.empty() && fs::path(product_folder).filename() == kProductFolderName &&
+      fs::is_directory(fs::symlink_status(product_folder, ec)) && fs::remove(product_folder, ec))
+    report.removed.push_back(product_folder);  // only once emptied
+  // A file that stayed keeps the store's record of the installation, so
+  // that the uninstaller can be run again.
+  if (!report.failed.empty()) return report;
+
+  struct StoreValue {
+    std::uint32_t root;
+    const char* key;
+    const char* name;
+  };
+  for (const StoreValue& value : {StoreValue{kUserRoot, kMenusKeyPath, "menuZovMain"},
+                                  StoreValue{kUserRoot, kCommandsKeyPath, "commandZov"},
+                                  StoreValue{kMachineRoot, kProductKeyPath, "ZOVDir"}}) {
+    std::string label = std::string(value.key) + "\\" + value.name;
+    long status = DeleteRegistryValue(value.root, value.key, value.name);
+    if (status == kStatusOk) report.removed.push_back(label);
+    if (status != kStatusOk && status != kStatusNotFound) report.failed.push_back(label);
+  }
+  long status = DeleteRegistryKey(kMachineRoot, kUninstallKeyPath);
+  if (status == kStatusOk) report.removed.push_back(kUninstallKeyPath);
+  if (status != kStatusOk && status != kStatusNotFound) report.failed.push_back(kUninstallKeyPath);
+
+  report.nothing_installed = report.removed.empty() && report.left_alone.empty() && report.failed.empty();
+  return report;
 }
 
 InstallResult RunInstallation(const SetupFolders& folders, const InstallCallbacks& callbacks) {

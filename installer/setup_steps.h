@@ -96,6 +96,24 @@ bool CopyProductFiles(const SetupFolders& folders, const std::string& product_fo
 // paths it found but left alone (files that are not the earlier version's).
 std::vector<std::string> RemovePreviousVersion();
 
+// What uninstallzov5 did: the paths and store values it removed, what it
+// found but left alone (not setup's own), and what it could not remove.
+struct UninstallReport {
+  std::vector<std::string> removed;
+  std::vector<std::string> left_alone;
+  std::vector<std::string> failed;
+  bool nothing_installed = false;  // no store value of an installation found
+};
+
+// Undoes RunInstallation: deletes the files of InstallFiles() from the
+// product component folder (`ZOVDir`, else the uninstall entry's
+// `InstallLocation`) and the Windows folder (that of the entry's
+// `UninstallString`), the product component folder once empty, and the
+// store values setup wrote. A recorded folder that is not setup's ("zovfp",
+// the uninstaller's own folder) loses no file; a file that is not a plain
+// file is left alone. When a file cannot be deleted the store values stay.
+UninstallReport RemoveInstallation();
+
 enum class InstallOutcome { kInstalled, kDeclined, kFailed };
 
 struct InstallResult {

@@ -7,8 +7,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <utility>
@@ -255,27 +258,51 @@ TEST_F(SetupTest, WithoutAnEditorHostNothingIsWritten) {
   EXPECT_FALSE(fs::exists(folders_.windows_folder));
 }
 
+struct RunResult {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+// A program of the build run against the fixture's machine.
+RunResult RunProgram(const std::string& root, std::string binary, const SetupFolders& folders,
+                     std::vector<std::string> args, const char* platform = nullptr) {
+  RunResult result;
+  const std::string out_path = root + "/stdout", err_path = root + "/stderr";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<char*> argv{binary.data()};
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  setenv("QUILLCART_SHARED_DIR", folders.windows_folder.c_str(), 1);
+  setenv("QUILLCART_EDITOR_RECORDS", folders.records_folder.c_str(), 1);
+  const char* old_platform = std::getenv("QT_QPA_PLATFORM");
+  std::string saved_platform = old_platform ? old_platform : "";
+  if (platform) setenv("QT_QPA_PLATFORM", platform, 1);
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+  posix_spawn_file_actions_destroy(&actions);
+  unsetenv("QUILLCART_SHARED_DIR");
+  unsetenv("QUILLCART_EDITOR_RECORDS");
+  if (platform) {
+    if (old_platform) setenv("QT_QPA_PLATFORM", saved_platform.c_str(), 1);
+    else unsetenv("QT_QPA_PLATFORM");
+  }
+  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = Slurp(out_path);
+  result.err = Slurp(err_path);
+  return result;
+}
+
 // The program run unattended, from a copy placed beside its medium.
 TEST_F(SetupTest, UnattendedExitCodes) {
   fs::copy_file(QUILLCART_BINARY_DIR "/bin/setup", root_ + "/medium/setup");
   auto run = [this](std::vector<std::string> args) {
-    std::string binary = root_ + "/medium/setup";
-    std::string err_path = root_ + "/stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv{binary.data()};
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    setenv("QUILLCART_SHARED_DIR", folders_.windows_folder.c_str(), 1);
-    setenv("QUILLCART_EDITOR_RECORDS", folders_.records_folder.c_str(), 1);
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    unsetenv("QUILLCART_SHARED_DIR");
-    unsetenv("QUILLCART_EDITOR_RECORDS");
-    return std::pair<int, std::string>(WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(err_path));
+    RunResult result = RunProgram(root_, root_ + "/medium/setup", folders_, std::move(args));
+    return std::pair<int, std::string>(result.code, result.err);
   };
   PlantEarlierVersion();
   auto declined = run({"--unattended"});
@@ -291,6 +318,112 @@ TEST_F(SetupTest, UnattendedExitCodes) {
   auto failed = run({"--unattended"});
   EXPECT_NE(failed.first, 0);
   EXPECT_NE(failed.second.find("Error copying files"), std::string::npos) << failed.second;
+}
+
+// The medium the build assembles, installed by its own setup, then removed
+// by the uninstaller setup installed.
+TEST_F(SetupTest, TheBuiltMediumInstallsAndItsUninstallerRemovesOnlySetupsOwn) {
+  const std::string medium = QUILLCART_BINARY_DIR "/medium";
+  folders_.medium = medium + "/fp";
+  RunResult setup = RunProgram(root_, medium + "/setup", folders_, {"--unattended"});
+  ASSERT_EQ(setup.code, 0) << setup.err;
+  std::vector<fs::path> targets;
+  for (const InstallFile& file : InstallFiles()) {
+    targets.push_back(fs::path(file.windows_folder ? folders_.windows_folder : ProductFolder()) / file.name);
+    ASSERT_TRUE(fs::exists(targets.back())) << targets.back();
+    EXPECT_EQ(Slurp(targets.back()), Slurp(folders_.medium + "/" + file.name)) << targets.back();
+  }
+  EXPECT_EQ(ReadProductValue("ZOVDir"), ProductFolder());
+
+  // Someone else's files beside setup's, and someone else's store values
+  // under the same keys.
+  const std::vector<std::string> foreign = {ProductFolder() + "/notes.txt", folders_.windows_folder + "/mine.gif"};
+  for (const std::string& path : foreign) Write(path, "mine");
+  WriteRegistryText(kUserRoot, kMenusKeyPath, "menuOther", "other");
+  WriteProductValue("Other", "kept");
+
+  const std::string uninstaller = folders_.windows_folder + "/uninstallzov5";
+  // Asked without a display, it cannot ask and removes nothing.
+  RunResult asked = RunProgram(root_, uninstaller, folders_, {}, "no-such-platform");
+  EXPECT_NE(asked.code, 0);
+  EXPECT_NE(asked.err.find("nothing removed"), std::string::npos) << asked.err;
+  for (const fs::path& target : targets) EXPECT_TRUE(fs::exists(target)) << target;
+
+  RunResult removed = RunProgram(root_, uninstaller, folders_, {"--unattended"});
+  ASSERT_EQ(removed.code, 0) << removed.err;
+  for (const fs::path& target : targets) {
+    EXPECT_FALSE(fs::exists(target)) << target;
+    EXPECT_NE(removed.out.find("removed: " + target.string() + "\n"), std::string::npos) << removed.out;
+  }
+  for (const std::string& path : foreign) EXPECT_EQ(Slurp(path), "mine") << path;
+  std::string text;
+  EXPECT_EQ(ReadRegistryText(kUserRoot, kMenusKeyPath, "menuZovMain", text), kStatusNotFound);
+  EXPECT_EQ(ReadRegistryText(kUserRoot, kCommandsKeyPath, "commandZov", text), kStatusNotFound);
+  EXPECT_EQ(ReadProductValue("ZOVDir"), "");
+  EXPECT_FALSE(RegistryKeyExists(kMachineRoot, kUninstallKeyPath));
+  EXPECT_EQ(Value(kUserRoot, kMenusKeyPath, "menuOther"), "other");
+  EXPECT_EQ(ReadProductValue("Other"), "kept");
+
+  RunResult again = RunProgram(root_, QUILLCART_BINARY_DIR "/bin/uninstallzov5", folders_, {"--unattended"});
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_NE(again.out.find("not installed"), std::string::npos) << again.out;
+}
+
+// Removal trusts the store only as far as the folders setup itself makes.
+TEST_F(SetupTest, RemovalDeletesOnlySetupsFilesFromSetupsFolders) {
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    bool product_files_go;
+    bool windows_files_go;
+  };
+  const std::string elsewhere = root_ + "/elsewhere";
+  const Case cases[] = {
+      {"as installed", [] {}, true, true},
+      {"ZOVDir names another folder",
+       [&] { WriteProductValue("ZOVDir", elsewhere); }, false, true},
+      {"no ZOVDir: the uninstall entry's location",
+       [] { DeleteRegistryValue(kMachineRoot, kProductKeyPath, "ZOVDir"); }, true, true},
+      {"the uninstaller recorded under another name",
+       [this] {
+         WriteRegistryText(kMachineRoot, kUninstallKeyPath, "UninstallString", folders_.windows_folder + "/rm");
+       },
+       true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(ProductFolder());
+    fs::remove_all(folders_.windows_folder);
+    fs::remove_all(elsewhere);
+    ASSERT_EQ(Install(true).outcome, InstallOutcome::kInstalled);
+    for (const InstallFile& file : InstallFiles()) Write(elsewhere + "/" + file.name, "mine");
+    c.damage();
+    UninstallReport report = RemoveInstallation();
+    EXPECT_TRUE(report.failed.empty());
+    for (const InstallFile& file : InstallFiles()) {
+      bool goes = file.windows_folder ? c.windows_files_go : c.product_files_go;
+      fs::path target = fs::path(file.windows_folder ? folders_.windows_folder : ProductFolder()) / file.name;
+      EXPECT_EQ(fs::exists(target), !goes) << target;
+      EXPECT_EQ(Slurp(elsewhere + "/" + file.name), "mine") << file.name;
+    }
+    EXPECT_EQ(fs::exists(ProductFolder()), !c.product_files_go) << "the product folder goes once emptied";
+    EXPECT_FALSE(RegistryKeyExists(kMachineRoot, kUninstallKeyPath));
+    EXPECT_EQ(ReadProductValue("ZOVDir"), "");
+  }
+}
+
+TEST_F(SetupTest, RemovalLeavesALinkInPlaceOfAnInstalledFile) {
+  ASSERT_EQ(Install(true).outcome, InstallOutcome::kInstalled);
+  const std::string mine = root_ + "/mine.so";
+  Write(mine, "mine");
+  const std::string link = folders_.windows_folder + "/libzovcust.so";
+  fs::remove(link);
+  fs::create_symlink(mine, link);
+  UninstallReport report = RemoveInstallation();
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Slurp(mine), "mine");
+  EXPECT_NE(std::find(report.left_alone.begin(), report.left_alone.end(), link), report.left_alone.end());
+  EXPECT_FALSE(fs::exists(folders_.windows_folder + "/help.zov"));
 }
 
 }  // namespace
