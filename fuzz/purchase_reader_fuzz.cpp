@@ -3,49 +3,24 @@
 // protected buttons are deciphered): none may fail, write outside its text
 // or loop.
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "services/encodings.h"
-#include "services/prompts.h"
 #include "services/store.h"
 #include "storefront/get_order_button.h"
 #include "storefront/purchase_button.h"
 #include "storefront/view_shop_button.h"
 #include "storefront/zovcust.h"
 
-namespace {
-
-class SilentPrompter final : public quillcart::Prompter {
- public:
-  quillcart::PromptAnswer Message(const quillcart::MessageRequest&) override {
-    return quillcart::PromptAnswer::kOk;
-  }
-  std::string Input(const quillcart::InputRequest& r) override { return r.default_text; }
-  bool AskPassword(quillcart::WindowHandle, std::string&) override { return false; }
-  bool ChooseColor(quillcart::WindowHandle, std::uint32_t&) override { return false; }
-  bool ChooseFile(const quillcart::FileRequest&, std::string&) override { return false; }
-  void OpenBrowser(const std::string&) override {}
-  void SetBusy(bool) override {}
-  void Beep() override {}
-};
-
-SilentPrompter g_silent;
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/quillcart-fuzz-XXXXXX";
-  if (mkdtemp(folder)) setenv("QUILLCART_STORE", (std::string(folder) + "/store.db").c_str(), 1);
+  quillcart::fuzz::UseTemporaryStore();
   quillcart::WriteProductValue("CurrentSerial", "1234");
   quillcart::WriteAccountValue("EncryptionKey", quillcart::EncodeStoredKey("fuzz key"));
-  quillcart::SetPrompts(&g_silent);
   return 0;
 }
 
