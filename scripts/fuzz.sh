@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# The libFuzzer targets of fuzz/ (built with clang in build-fuzz).
+#
+#   scripts/fuzz.sh smoke          every target for a short fixed time on a copy of
+#                                  its kept corpus; fails when any target fails
+#   scripts/fuzz.sh long [RUNS]    every target, one after the other, for RUNS
+#                                  executions (default 1000000); prints the runs and
+#                                  seconds per target. New inputs gather in
+#                                  build-fuzz/corpus-long/<target>, crashes in
+#                                  build-fuzz/crashes/<target>
+#   scripts/fuzz.sh merge          adds the inputs of the long runs that reach new
+#                                  code to the kept corpus (-merge=1)
+#
+# FUZZ_TARGETS="a_fuzz b_fuzz" limits any mode to those targets; FUZZ_SECONDS
+# sets the smoke time per target (default 10).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+mode=${1:-smoke}
+build=$root/build-fuzz
+
+build_fuzzers() {
+  if [[ ! -f $build/build.ninja ]]; then
+    local launcher=()
+    if command -v ccache >/dev/null; then
+      launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DQUILLCART_FUZZ=ON -DQUILLCART_TESTS=OFF \
+      -DQUILLCART_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+  fi
+  cmake --build "$build" --target fuzzers
+}
+
+targets() {
+  if [[ -n ${FUZZ_TARGETS:-} ]]; then
+    echo "$FUZZ_TARGETS"
+  else
+    for source in fuzz/*_fuzz.cpp; do basename "$source" .cpp; done
+  fi
+}
+
+# The target's dictionary, when it has one; the page readers share one.
+dictionary() {
+  local dict=$root/fuzz/dict/$1.dict
+  case $1 in html_scanner_fuzz | purchase_reader_fuzz | convert_fuzz | button_survey_fuzz) dict=$root/fuzz/dict/html.dict ;; esac
+  [[ -f $dict ]] && echo "-dict=$dict"
+  return 0
+}
+
+smoke() {
+  local seconds=${FUZZ_SECONDS:-10} failed=()
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  for target in $(targets); do
+    mkdir -p "$work/$target"
+    if [[ -d fuzz/corpus/$target ]]; then cp -r "fuzz/corpus/$target/." "$work/$target/"; fi
+    echo "== $target (${seconds}s)"
+    # shellcheck disable=SC2046
+    if ! (cd "$work" && "$build/bin/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 \
+            -print_final_stats=1 $(dictionary "$target") "$work/$target" >"$work/$target.log" 2>&1); then
+      failed+=("$target")
+      tail -n 60 "$work/$target.log"
+    else
+      grep -E '^(Done|stat::number_of_executed_units)' "$work/$target.log" || true
+    fi
+  done
+  if ((${#failed[@]})); then
+    echo "fuzz smoke: failed: ${failed[*]}" >&2
+    return 1
+  fi
+  echo "fuzz smoke: every target passed"
+}
+
+long() {
+  local runs=${1:-1000000} failed=()
+  printf '%-28s %12s %10s\n' target executions seconds
+  for target in $(targets); do
+    local corpus=$build/corpus-long/$target crashes=$build/crashes/$target log=$build/long-$target.log
+    mkdir -p "$corpus" "$crashes"
+    if [[ -d fuzz/corpus/$target ]]; then cp -rn "fuzz/corpus/$target/." "$corpus/"; fi
+    local start=$SECONDS
+    # shellcheck disable=SC2046
+    if ! nice "$build/bin/$target" -runs="$runs" -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 \
+          -artifact_prefix="$crashes/" $(dictionary "$target") "$corpus" >"$log" 2>&1; then
+      failed+=("$target")
+    fi
+    local executed
+    executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+    printf '%-28s %12s %10s\n' "$target" "${executed:-?}" "$((SECONDS - start))"
+  done
+  if ((${#failed[@]})); then
+    echo "fuzz long: failed: ${failed[*]} (see build-fuzz/long-<target>.log and build-fuzz/crashes/)" >&2
+    return 1
+  fi
+}
+
+merge() {
+  for target in $(targets); do
+    [[ -d $build/corpus-long/$target ]] || continue
+    mkdir -p "fuzz/corpus/$target"
+    # shellcheck disable=SC2046
+    "$build/bin/$target" -merge=1 -rss_limit_mb=2048 -timeout=20 $(dictionary "$target") \
+      "fuzz/corpus/$target" "$build/corpus-long/$target" >"$build/merge-$target.log" 2>&1
+    echo "$target: $(ls "fuzz/corpus/$target" | wc -l) inputs"
+  done
+}
+
+case $mode in
+  smoke) build_fuzzers && smoke ;;
+  long) build_fuzzers && long "${2:-1000000}" ;;
+  merge) build_fuzzers && merge ;;
+  *) echo "usage: scripts/fuzz.sh smoke | long [RUNS] | merge" >&2; exit 2 ;;
+esac
