@@ -12,7 +12,8 @@
 #                                  code to the kept corpus (-merge=1)
 #
 # FUZZ_TARGETS="a_fuzz b_fuzz" limits any mode to those targets; FUZZ_SECONDS
-# sets the smoke time per target (default 10).
+# sets the smoke time per target (default 10); FUZZ_MAX_SECONDS caps each
+# long run's time as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -72,7 +73,8 @@ smoke() {
 }
 
 long() {
-  local runs=${1:-1000000} failed=()
+  local runs=${1:-1000000} failed=() cap=()
+  if [[ -n ${FUZZ_MAX_SECONDS:-} ]]; then cap=(-max_total_time="$FUZZ_MAX_SECONDS"); fi
   printf '%-28s %12s %10s\n' target executions seconds
   for target in $(targets); do
     local corpus=$build/corpus-long/$target crashes=$build/crashes/$target log=$build/long-$target.log
@@ -80,7 +82,7 @@ long() {
     if [[ -d fuzz/corpus/$target ]]; then cp -rn "fuzz/corpus/$target/." "$corpus/"; fi
     local start=$SECONDS
     # shellcheck disable=SC2046
-    if ! nice "$build/bin/$target" -runs="$runs" -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 \
+    if ! nice "$build/bin/$target" -runs="$runs" "${cap[@]}" -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 \
           -artifact_prefix="$crashes/" $(dictionary "$target") "$corpus" >"$log" 2>&1; then
       failed+=("$target")
     fi

@@ -8,3 +8,4 @@ cd build
 ctest --output-on-failure -j "$(nproc)"
 # The Debian package from the same build (build/quillcart_<version>_<arch>.deb).
 cpack -G DEB
+(cd "$(git rev-parse --show-toplevel 2>/dev/null || echo ..)" && bash scripts/fuzz.sh smoke)
