@@ -6,25 +6,13 @@
 
 #include <stdlib.h>
 
-#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "services/prompts.h"
+#include "tests/support/accepting_prompts.h"
 
 namespace quillcart::fuzz {
-
-class SilentPrompter final : public Prompter {
- public:
-  PromptAnswer Message(const MessageRequest&) override { return PromptAnswer::kOk; }
-  std::string Input(const InputRequest& r) override { return r.default_text; }
-  bool AskPassword(WindowHandle, std::string&) override { return false; }
-  bool ChooseColor(WindowHandle, std::uint32_t&) override { return false; }
-  bool ChooseFile(const FileRequest&, std::string&) override { return false; }
-  void OpenBrowser(const std::string&) override {}
-  void SetBusy(bool) override {}
-  void Beep() override {}
-};
 
 // Makes a temporary folder for this process, removed at exit; returns its
 // path with a trailing "/", or the empty text when none could be made.
@@ -45,9 +33,8 @@ inline std::string TemporaryFolder() {
 // Points the store at a fresh file in the temporary folder and quiets the
 // prompt layer.
 inline void UseTemporaryStore() {
-  static SilentPrompter silent;
+  static testing::AcceptingPrompter accepting;
   setenv("QUILLCART_STORE", (TemporaryFolder() + "store.db").c_str(), 1);
-  SetPrompts(&silent);
 }
 
 }  // namespace quillcart::fuzz

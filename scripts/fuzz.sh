@@ -40,10 +40,24 @@ targets() {
   fi
 }
 
-# The target's dictionary, when it has one; the page readers share one.
+# The page readers share their seeds (corpus/pages) and their dictionary.
+reads_pages() {
+  case $1 in html_scanner_fuzz | purchase_reader_fuzz | convert_fuzz | button_survey_fuzz) return 0 ;; esac
+  return 1
+}
+
+# Copies the target's kept corpus (and the shared seeds it reads) into $2.
+seed_corpus() {
+  mkdir -p "$2"
+  if [[ -d fuzz/corpus/$1 ]]; then cp -rn "fuzz/corpus/$1/." "$2/"; fi
+  if reads_pages "$1"; then cp -rn fuzz/corpus/pages/. "$2/"; fi
+  return 0
+}
+
+# The target's dictionary, when it has one.
 dictionary() {
   local dict=$root/fuzz/dict/$1.dict
-  case $1 in html_scanner_fuzz | purchase_reader_fuzz | convert_fuzz | button_survey_fuzz) dict=$root/fuzz/dict/html.dict ;; esac
+  if reads_pages "$1"; then dict=$root/fuzz/dict/html.dict; fi
   [[ -f $dict ]] && echo "-dict=$dict"
   return 0
 }
@@ -53,8 +67,7 @@ smoke() {
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
   for target in $(targets); do
-    mkdir -p "$work/$target"
-    if [[ -d fuzz/corpus/$target ]]; then cp -r "fuzz/corpus/$target/." "$work/$target/"; fi
+    seed_corpus "$target" "$work/$target"
     echo "== $target (${seconds}s)"
     # shellcheck disable=SC2046
     if ! (cd "$work" && "$build/bin/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 \
@@ -78,8 +91,8 @@ long() {
   printf '%-28s %12s %10s\n' target executions seconds
   for target in $(targets); do
     local corpus=$build/corpus-long/$target crashes=$build/crashes/$target log=$build/long-$target.log
-    mkdir -p "$corpus" "$crashes"
-    if [[ -d fuzz/corpus/$target ]]; then cp -rn "fuzz/corpus/$target/." "$corpus/"; fi
+    mkdir -p "$crashes"
+    seed_corpus "$target" "$corpus"
     local start=$SECONDS
     # shellcheck disable=SC2046
     if ! nice "$build/bin/$target" -runs="$runs" "${cap[@]}" -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 \
