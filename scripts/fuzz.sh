@@ -9,7 +9,8 @@
 #                                  build-fuzz/corpus-long/<target>, crashes in
 #                                  build-fuzz/crashes/<target>
 #   scripts/fuzz.sh merge          adds the inputs of the long runs that reach new
-#                                  code to the kept corpus (-merge=1)
+#                                  edges to the kept corpus (-merge=1; edges only,
+#                                  not hit counts, so the kept corpus stays small)
 #
 # FUZZ_TARGETS="a_fuzz b_fuzz" limits any mode to those targets; FUZZ_SECONDS
 # sets the smoke time per target (default 10); FUZZ_MAX_SECONDS caps each
@@ -114,7 +115,7 @@ merge() {
     [[ -d $build/corpus-long/$target ]] || continue
     mkdir -p "fuzz/corpus/$target"
     # shellcheck disable=SC2046
-    "$build/bin/$target" -merge=1 -rss_limit_mb=2048 -timeout=20 $(dictionary "$target") \
+    "$build/bin/$target" -merge=1 -use_counters=0 -rss_limit_mb=2048 -timeout=20 $(dictionary "$target") \
       "fuzz/corpus/$target" "$build/corpus-long/$target" >"$build/merge-$target.log" 2>&1
     echo "$target: $(ls "fuzz/corpus/$target" | wc -l) inputs"
   done
