@@ -15,24 +15,31 @@ cmake --build build --target quillcart_bench quillcart_dialog_bench quillcart-sa
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-build/bin/quillcart_bench --benchmark_filter='ConvertGrowth|Post_|SandboxKeepAlive|StoreWriteOne_(KeptOpen|Now)' \
-  --benchmark_format=json --benchmark_out="$out/core.json" --benchmark_out_format=json >/dev/null
-QT_QPA_PLATFORM=offscreen build/bin/quillcart_dialog_bench --benchmark_format=json \
-  --benchmark_out="$out/dialog.json" --benchmark_out_format=json >/dev/null
+reps=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
+build/bin/quillcart_bench "${reps[@]}" --benchmark_filter='ConvertGrowth|Post_|SandboxKeepAlive|StoreWriteOne_(KeptOpen|Now)' \
+  --benchmark_format=json --benchmark_out="$out/core.json" --benchmark_out_format=json >/dev/null 2>"$out/core.log" ||
+  { cat "$out/core.log" >&2; exit 1; }
+QT_QPA_PLATFORM=offscreen build/bin/quillcart_dialog_bench "${reps[@]}" --benchmark_format=json \
+  --benchmark_out="$out/dialog.json" --benchmark_out_format=json >/dev/null 2>"$out/dialog.log" ||
+  { cat "$out/dialog.log" >&2; exit 1; }
 
 python3 - "$out/core.json" "$out/dialog.json" <<'EOF'
 import json, sys
 
+# The median of the repetitions, by the benchmark's name without the
+# "/iterations:N" or "/manual_time" the library appends.
 runs = {}
 for path in sys.argv[1:]:
     with open(path) as f:
         for b in json.load(f)["benchmarks"]:
-            runs[b["name"]] = b
+            if b.get("error_occurred"):
+                sys.exit(f"{b['name']}: {b.get('error_message')}")
+            if b.get("aggregate_name") == "median":
+                name = b["run_name"].replace("/manual_time", "")
+                runs[name.split("/iterations:")[0]] = b
 
 def seconds(name):
     b = runs[name]
-    if b.get("error_occurred"):
-        sys.exit(f"{name}: {b.get('error_message')}")
     scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
     return b["real_time"] * scale
 
