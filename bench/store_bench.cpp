@@ -62,6 +62,15 @@ class BenchStore {
   std::string path_;
 };
 
+// Every key along `key`, from the top, as a write creates them.
+std::vector<std::string> KeyChain(const std::string& key) {
+  std::vector<std::string> chain;
+  for (std::size_t pos = key.find('\\'); pos != std::string::npos; pos = key.find('\\', pos + 1))
+    chain.push_back(key.substr(0, pos));
+  chain.push_back(key);
+  return chain;
+}
+
 // The store as it was: a fresh connection per value with SQLite's defaults,
 // so each close checkpoints and removes the log, and each commit syncs.
 class BeforeStore {
@@ -97,11 +106,7 @@ class BeforeStore {
     BeforeStore store(path);
     sqlite3* db = store.db_;
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    std::vector<std::string> chain;
-    for (std::size_t pos = key.find('\\'); pos != std::string::npos; pos = key.find('\\', pos + 1))
-      chain.push_back(key.substr(0, pos));
-    chain.push_back(key);
-    for (const std::string& k : chain) {
+    for (const std::string& k : KeyChain(key)) {
       sqlite3_stmt* st = nullptr;
       sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO reg_keys(root, path_fold, path) VALUES(?1, ?2, ?3)", -1, &st,
                          nullptr);
@@ -201,10 +206,56 @@ void BM_StoreWriteOne_Before(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreWriteOne_Before);
 
+// One value written on a connection that stays open, with the store's
+// settings (WAL, synchronous=NORMAL) and its statements prepared once: the
+// floor of a write, every key along the path and the value in one commit.
+void BM_StoreWriteOne_KeptOpen(benchmark::State& state) {
+  BenchStore store;
+  sqlite3* db = nullptr;
+  sqlite3_open(store.path().c_str(), &db);
+  sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  sqlite3_stmt* key = nullptr;
+  sqlite3_stmt* value = nullptr;
+  sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO reg_keys(root, path_fold, path) VALUES(?1, ?2, ?3)", -1, &key,
+                     nullptr);
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO reg_values(root, path_fold, name_fold, name, data) VALUES(?1, ?2, ?3, ?4, ?5)"
+                     " ON CONFLICT(root, path_fold, name_fold) DO UPDATE SET data=excluded.data",
+                     -1, &value, nullptr);
+  const std::string path = quillcart::kProductKeyPath, fold = quillcart::FoldCase(path);
+  const std::string name = "CurrentVersion", name_fold = quillcart::FoldCase(name);
+  std::vector<std::pair<std::string, std::string>> chain;  // (fold, spelling) of every key down to the product's
+  for (const std::string& k : KeyChain(path)) chain.emplace_back(quillcart::FoldCase(k), k);
+  int n = 0;
+  Measure(state, "write_kept_open", {}, [&] {
+    const std::string text = "5.0.1." + std::to_string(n++ % 10);
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (const auto& [k_fold, k] : chain) {
+      sqlite3_reset(key);
+      sqlite3_bind_int64(key, 1, quillcart::kMachineRoot);
+      sqlite3_bind_blob(key, 2, k_fold.data(), static_cast<int>(k_fold.size()), SQLITE_STATIC);
+      sqlite3_bind_blob(key, 3, k.data(), static_cast<int>(k.size()), SQLITE_STATIC);
+      sqlite3_step(key);
+    }
+    sqlite3_reset(value);
+    sqlite3_bind_int64(value, 1, quillcart::kMachineRoot);
+    sqlite3_bind_blob(value, 2, fold.data(), static_cast<int>(fold.size()), SQLITE_STATIC);
+    sqlite3_bind_blob(value, 3, name_fold.data(), static_cast<int>(name_fold.size()), SQLITE_STATIC);
+    sqlite3_bind_blob(value, 4, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+    sqlite3_bind_blob(value, 5, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    benchmark::DoNotOptimize(sqlite3_step(value));
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  sqlite3_finalize(key);
+  sqlite3_finalize(value);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_StoreWriteOne_KeptOpen);
+
 void BM_StoreWriteOne_Now(benchmark::State& state) {
   BenchStore store;
   int n = 0;
-  Measure(state, "write_now", {{"x_before", "write_before"}}, [&] {
+  Measure(state, "write_now", {{"x_before", "write_before"}, {"x_kept_open", "write_kept_open"}}, [&] {
     benchmark::DoNotOptimize(quillcart::WriteProductValue("CurrentVersion", "5.0.1." + std::to_string(n++ % 10)));
   });
 }

@@ -155,6 +155,23 @@ BENCHMARK(BM_ConvertPage)
     ->ArgsProduct({{100, 500}, {10, 100, 500}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+// Conversion growth: a 90 KB and a 450 KB page with a button every 9 KB,
+// converted for the FrontPage editor. Linear work makes the 450 KB page take
+// about five times as long (scripts/bench-ratios.sh prints the ratio).
+void BM_ConvertGrowth(benchmark::State& state) {
+  testing::AcceptingPrompter yes;
+  const int kb = static_cast<int>(state.range(0));
+  const std::string page = Page(static_cast<std::size_t>(kb) * 1000, kb / 9);
+  for (auto _ : state) {
+    std::string text = page;
+    if (ConvertPage(text, "fp", "/usr/lib/quillcart/", kPageBufferSize - 1) != ConvertOutcome::kConverted)
+      state.SkipWithError("the page was not converted");
+    benchmark::DoNotOptimize(text.size());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+}
+BENCHMARK(BM_ConvertGrowth)->ArgName("kb")->Arg(90)->Arg(450)->Unit(benchmark::kMillisecond);
+
 // A catalogue of `rows` products, each with options and breaks, written as
 // the command line's catalogue does: parsed, built by the dialog's core and
 // placed into one page. The time should grow in step with the rows.

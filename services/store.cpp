@@ -35,6 +35,8 @@ constexpr const char* kSchema =
     " PRIMARY KEY(root, path_fold, name_fold));";
 
 constexpr auto kBusyTimeout = std::chrono::seconds(10);
+// Pages in the write-ahead log after which a write folds it into the file.
+constexpr int kLogFramesToFold = 32;
 
 // Waiting for another process's lock. SQLite's own handler backs off to
 // 100 ms sleeps, so a writer that has waited long polls rarely and keeps
@@ -164,9 +166,22 @@ class Connection {
     // once and reaches the disk at the next checkpoint.
     sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     // Every open is the first one and rebuilds the log's index from the
-    // whole log: folding it in after a few writes keeps that cheap.
-    sqlite3_exec(db_, "PRAGMA wal_autocheckpoint=32", nullptr, nullptr, nullptr);
+    // whole log, forgetting what was folded in before: a log that is only
+    // folded in, never emptied, would grow with every write and be folded
+    // in (three syncs) on every later one. So after a few writes it is
+    // folded in and emptied.
+    sqlite3_wal_hook(db_, &Connection::FoldLog, this);
     return true;
+  }
+
+  static int FoldLog(void* self, sqlite3* db, const char* schema, int frames) {
+    if (frames < kLogFramesToFold) return SQLITE_OK;
+    // Never waits: with a reader of another process on the log, as much as
+    // can be is folded in and the log is emptied by a later write.
+    sqlite3_busy_handler(db, nullptr, nullptr);
+    sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_handler(db, &BusyWait::Handler, &static_cast<Connection*>(self)->busy_);
+    return SQLITE_OK;
   }
 
   bool Open(const std::string& uri, int flags) {

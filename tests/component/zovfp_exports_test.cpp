@@ -18,7 +18,10 @@ class ZovfpExportsTest : public ::testing::Test {
   void SetUp() override {
     // No display: a message must not wait for a click.
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) unsetenv(name);
-    library_ = dlopen((std::string(QUILLCART_BINARY_DIR) + "/bin/libzovfp.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept loaded: unloading takes Qt's dependencies along, and libgomp's
+    // start-up allocation then shows as a leak of a module gone.
+    library_ = dlopen((std::string(QUILLCART_BINARY_DIR) + "/bin/libzovfp.so").c_str(),
+                      RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     ASSERT_NE(library_, nullptr) << dlerror();
   }
   void TearDown() override {

@@ -200,6 +200,29 @@ TEST_F(RegistryTextTest, KeyValuesListOneKeyOfOneRootByName) {
   EXPECT_TRUE(ReadRegistryKeyValues(kUserRoot, "Bad\\\\Path").empty());
 }
 
+// Every call opens the store anew, and an open forgets what earlier writes
+// folded into the file: the log must be emptied now and then, or it grows
+// with every write and each open reads all of it. A reader of another
+// program that holds the log only delays that.
+TEST_F(RegistryTextTest, ManyWritesKeepTheLogSmall) {
+  constexpr std::uintmax_t kFewPages = 64 * (4096 + 24);
+  auto log_size = [this] { return std::filesystem::file_size(store_.path() + "-wal"); };
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(WriteRegistryText(kUserRoot, "Log", "n", std::to_string(i)), kStatusOk);
+  EXPECT_LT(log_size(), kFewPages);
+  EXPECT_EQ(Read(kUserRoot, "Log", "n"), "199");
+
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open(store_.path().c_str(), &reader), SQLITE_OK);
+  sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM reg_values;", nullptr, nullptr, nullptr);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(WriteRegistryText(kUserRoot, "Log", "n", std::to_string(i)), kStatusOk);
+  EXPECT_EQ(Read(kUserRoot, "Log", "n"), "99");
+  sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(WriteRegistryText(kUserRoot, "Log", "n", std::to_string(i)), kStatusOk);
+  EXPECT_LT(log_size(), kFewPages);
+  EXPECT_EQ(Read(kUserRoot, "Log", "n"), "39");
+}
+
 // Key paths beyond the registry's bounds (255 characters a name, 512 keys)
 // are refused with a message before the store is touched; a key on every
 // level holds its whole path, so an unbounded path made the store grow with
