@@ -20,11 +20,14 @@ namespace {
 namespace fs = std::filesystem;
 
 // The host callback table. Handles are the host's own objects: the output is
-// a std::string, the attributes an AttributeDictionary.
-using HostEntry = void (*)();
-using EditCallback = std::int32_t (*)(void* attributes, const HostEntry* table);
+// a std::string, the attributes an AttributeDictionary. The callbacks are
+// called with exactly the type the component libraries define them with (a
+// table of untyped entries): a call through any other function type is
+// undefined, whatever the calling convention makes of it.
+using HostTableEntries = void* const*;
+using EditCallback = std::int32_t (*)(void* attributes, HostTableEntries table);
 using ExpandCallback = std::int32_t (*)(void* output, void* attributes, void* unused1, void* unused2,
-                                        const HostEntry* table);
+                                        HostTableEntries table);
 
 std::intptr_t Unused() { return 0; }
 
@@ -48,13 +51,13 @@ std::int32_t SetAttribute(void* attributes, const char* key, const char* value) 
 
 constexpr std::size_t kTableSize = 32;
 
-const HostEntry* HostTable() {
+HostTableEntries HostTable() {
   static const auto table = [] {
-    std::array<HostEntry, kTableSize> entries{};
-    entries.fill(reinterpret_cast<HostEntry>(&Unused));
-    entries[7] = reinterpret_cast<HostEntry>(&AppendOutput);
-    entries[10] = reinterpret_cast<HostEntry>(&GetAttribute);
-    entries[12] = reinterpret_cast<HostEntry>(&SetAttribute);
+    std::array<void*, kTableSize> entries{};
+    entries.fill(reinterpret_cast<void*>(&Unused));
+    entries[7] = reinterpret_cast<void*>(&AppendOutput);
+    entries[10] = reinterpret_cast<void*>(&GetAttribute);
+    entries[12] = reinterpret_cast<void*>(&SetAttribute);
     return entries;
   }();
   return table.data();

@@ -8,7 +8,7 @@
 
 namespace {
 
-using HostEntry = void (*)();
+using HostTable = void* const*;
 using Append = std::int32_t (*)(void*, const char*);
 using Get = const char* (*)(void*, const char*);
 using Set = std::int32_t (*)(void*, const char*, const char*);
@@ -25,7 +25,7 @@ extern "C" {
 __attribute__((visibility("default"))) const char* fake_Log() { return Log().c_str(); }
 __attribute__((visibility("default"))) void fake_ResetLog() { Log().clear(); }
 
-__attribute__((visibility("default"))) std::int32_t fake_Edit(void* attributes, const HostEntry* table) {
+__attribute__((visibility("default"))) std::int32_t fake_Edit(void* attributes, HostTable table) {
   auto get = reinterpret_cast<Get>(table[10]);
   auto set = reinterpret_cast<Set>(table[12]);
   const char* html = get(attributes, "S-HTML");
@@ -39,12 +39,12 @@ __attribute__((visibility("default"))) std::int32_t fake_Edit(void* attributes, 
   return 1;
 }
 
-__attribute__((visibility("default"))) std::int32_t fake_Expand(void*, void*, void*, void*, const HostEntry*) {
+__attribute__((visibility("default"))) std::int32_t fake_Expand(void*, void*, void*, void*, HostTable) {
   Log() += "expand";
   return 1;
 }
 
-__attribute__((visibility("default"))) std::int32_t _fakeship_Edit(void* attributes, const HostEntry* table) {
+__attribute__((visibility("default"))) std::int32_t _fakeship_Edit(void* attributes, HostTable table) {
   auto set = reinterpret_cast<Set>(table[12]);
   set(attributes, "ClientSide", "");
   set(attributes, "PREVIEW", "[Ship]");
@@ -54,7 +54,7 @@ __attribute__((visibility("default"))) std::int32_t _fakeship_Edit(void* attribu
 }
 
 __attribute__((visibility("default"))) std::int32_t _fakeship_Expand(void* output, void* attributes, void*, void*,
-                                                                     const HostEntry* table) {
+                                                                     HostTable table) {
   auto append = reinterpret_cast<Append>(table[7]);
   auto get = reinterpret_cast<Get>(table[10]);
   Log() += "shipexpand";
