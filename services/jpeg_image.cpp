@@ -30,6 +30,8 @@ void JumpOnWarning(j_common_ptr info, int level) {
 
 void IgnoreMessage(j_common_ptr) {}
 
+constexpr long kWorkingMemoryLimit = 256L * 1024 * 1024;
+
 // Kept free of C++ objects with destructors: longjmp skips them.
 bool DecodeInto(const std::uint8_t* data, std::size_t size, RgbImage* out) {
   jpeg_decompress_struct info;
@@ -43,6 +45,9 @@ bool DecodeInto(const std::uint8_t* data, std::size_t size, RgbImage* out) {
     return false;
   }
   jpeg_create_decompress(&info);
+  // libjpeg has no backing store here, so this bounds what a progressive
+  // picture's coefficient buffers may take; beyond it the picture is broken.
+  info.mem->max_memory_to_use = kWorkingMemoryLimit;
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
     jpeg_destroy_decompress(&info);
@@ -55,11 +60,18 @@ bool DecodeInto(const std::uint8_t* data, std::size_t size, RgbImage* out) {
     jpeg_destroy_decompress(&info);
     return false;
   }
+  // Rows are added as they decode: a few bytes may claim 16384 x 16384, and
+  // a truncated picture fails at its first missing row instead of after
+  // zeroing hundreds of megabytes.
   const std::size_t stride = static_cast<std::size_t>(info.output_width) * 3;
-  out->pixels.resize(stride * info.output_height);
   while (info.output_scanline < info.output_height) {
-    JSAMPROW row = out->pixels.data() + stride * info.output_scanline;
-    jpeg_read_scanlines(&info, &row, 1);
+    const std::size_t at = out->pixels.size();
+    out->pixels.resize(at + stride);
+    JSAMPROW row = out->pixels.data() + at;
+    if (jpeg_read_scanlines(&info, &row, 1) != 1) {
+      jpeg_destroy_decompress(&info);
+      return false;
+    }
   }
   out->width = static_cast<int>(info.output_width);
   out->height = static_cast<int>(info.output_height);

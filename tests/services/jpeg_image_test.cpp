@@ -6,13 +6,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include <jpeglib.h>
 
 namespace quillcart {
 namespace {
 
 // A small picture, encoded here so the test does not depend on data files.
-std::vector<std::uint8_t> EncodeJpeg(int width, int height, bool grey) {
+std::vector<std::uint8_t> EncodeJpeg(int width, int height, bool grey, bool progressive = false) {
   jpeg_compress_struct info;
   jpeg_error_mgr errors;
   info.err = jpeg_std_error(&errors);
@@ -26,6 +28,7 @@ std::vector<std::uint8_t> EncodeJpeg(int width, int height, bool grey) {
   info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 95, TRUE);
+  if (progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   std::vector<unsigned char> row(static_cast<std::size_t>(width) * info.input_components, 200);
   while (info.next_scanline < info.image_height) {
@@ -47,6 +50,27 @@ TEST(JpegImage, DecodesColourAndGrey) {
   EXPECT_NEAR(colour.pixels[0], 200, 3);
   RgbImage grey = DecodeJpeg(EncodeJpeg(4, 4, true));
   EXPECT_EQ(grey.pixels.size(), 4u * 4u * 3u);
+}
+
+// A small picture whose frame header claims width x height.
+std::vector<std::uint8_t> ClaimingSize(int width, int height, bool progressive = false) {
+  auto bytes = EncodeJpeg(8, 8, false, progressive);
+  for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
+    if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2)) {
+      bytes[i + 5] = static_cast<std::uint8_t>(height >> 8);
+      bytes[i + 6] = static_cast<std::uint8_t>(height);
+      bytes[i + 7] = static_cast<std::uint8_t>(width >> 8);
+      bytes[i + 8] = static_cast<std::uint8_t>(width);
+      break;
+    }
+  }
+  return bytes;
+}
+
+long PeakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
 }
 
 struct BrokenCase {
@@ -75,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                      bytes.resize(20);
                      return bytes;
                    }},
+        BrokenCase{"ClaimsHugeSize", [] { return ClaimingSize(16000, 16000); }},
         BrokenCase{"GarbledScan",
                    [] {
                      auto bytes = EncodeJpeg(32, 32, false);
@@ -82,6 +107,17 @@ INSTANTIATE_TEST_SUITE_P(
                      return bytes;
                    }}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
+
+// A few hundred bytes claiming 16000 x 16000 fail at their first missing
+// row, before the picture's 768 MB are ever taken; so does a progressive one.
+TEST(JpegImage, AFalseSizeTakesNoMemoryForIt) {
+  for (bool progressive : {false, true}) {
+    const auto bytes = ClaimingSize(16000, 16000, progressive);
+    const long before = PeakKilobytes();
+    EXPECT_TRUE(DecodeJpeg(bytes).empty()) << progressive;
+    EXPECT_LT(PeakKilobytes() - before, 64L * 1024) << progressive;
+  }
+}
 
 TEST(JpegImage, MissingFileGivesAnEmptyImage) {
   EXPECT_TRUE(LoadJpegFile("/nonexistent/picture.jpg").empty());
