@@ -97,7 +97,12 @@ void AddHelpCommand(CLI::App& app) {
       FailUtf8(kExitRefused, "there is no command " + unknown + (nearest.empty() ? "" : "; did you mean " + nearest + "?"));
       return;
     }
-    std::fputs(command->help().c_str(), stdout);
+    // The usage line names the whole command, as its own --help does.
+    std::string prefix;
+    for (CLI::App* parent = command->get_parent(); parent != nullptr; parent = parent->get_parent()) {
+      prefix = parent->get_name() + (prefix.empty() ? "" : " ") + prefix;
+    }
+    std::fputs(command->help(prefix).c_str(), stdout);
   });
 }
 

@@ -162,12 +162,14 @@ void UploadSecurity(const SecurityArgs& args) {
   }
   StoreSecuritySettings(mode, key);
   switch (UploadSecuritySettings(mode, key, args.url_root_given ? url_root : record.urlpath, nullptr)) {
-    case UploadOutcome::kAccepted: std::fprintf(stderr, "quillcart: the security settings were uploaded\n"); break;
-    case UploadOutcome::kRefused:
+    case SecurityUploadOutcome::kAccepted:
+      std::fprintf(stderr, "quillcart: the security settings were uploaded\n");
+      break;
+    case SecurityUploadOutcome::kRefused:
       ShowMessage("Warning", kSecurityNotChangedMessage);
       SetExit(kExitFailed);
       break;
-    case UploadOutcome::kError:
+    case SecurityUploadOutcome::kError:
       FailUtf8(kExitFailed, "the security settings could not be sent");
       break;
   }

@@ -362,10 +362,10 @@ void UploadShipping() {
   if (!RequireAccount(account)) return;
   CommandLinePrompter prompts;
   switch (UploadShippingSettings(nullptr)) {
-    case UploadOutcome::kDone: std::fprintf(stderr, "quillcart: the shipping settings were uploaded\n"); break;
-    case UploadOutcome::kCancelled: SetExit(kExitRefused); break;  // no password: said already
-    case UploadOutcome::kNoAccount:
-    case UploadOutcome::kFailed: SetExit(kExitFailed); break;  // the warning is on standard error
+    case ShippingUploadOutcome::kDone: std::fprintf(stderr, "quillcart: the shipping settings were uploaded\n"); break;
+    case ShippingUploadOutcome::kCancelled: SetExit(kExitRefused); break;  // no password: said already
+    case ShippingUploadOutcome::kNoAccount:
+    case ShippingUploadOutcome::kFailed: SetExit(kExitFailed); break;  // the warning is on standard error
   }
 }
 

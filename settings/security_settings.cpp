@@ -92,15 +92,15 @@ std::string SecurityUploadBody(const std::string& account, const std::string& pa
          "&";
 }
 
-UploadOutcome UploadSecuritySettings(SecurityMode mode, const std::string& key, const std::string& urlpath,
+SecurityUploadOutcome UploadSecuritySettings(SecurityMode mode, const std::string& key, const std::string& urlpath,
                                      WindowHandle owner) {
   std::string answer;
   std::string failure;
   const std::string body = SecurityUploadBody(CurrentAccountNumber(), AdminPassword(), mode, key, urlpath);
   bool posted = PostAdminRequest(body, owner, answer, &failure);
-  if (!failure.empty()) return UploadOutcome::kError;
-  if (posted && answer.find(kChangedAnswerMarker) != std::string::npos) return UploadOutcome::kAccepted;
-  return UploadOutcome::kRefused;
+  if (!failure.empty()) return SecurityUploadOutcome::kError;
+  if (posted && answer.find(kChangedAnswerMarker) != std::string::npos) return SecurityUploadOutcome::kAccepted;
+  return SecurityUploadOutcome::kRefused;
 }
 
 }  // namespace quillcart

@@ -78,7 +78,7 @@ long StoreSecuritySettings(SecurityMode mode, const std::string& key);
 std::string SecurityUploadBody(const std::string& account, const std::string& password, SecurityMode mode,
                                const std::string& key, const std::string& urlpath);
 
-enum class UploadOutcome {
+enum class SecurityUploadOutcome {
   kAccepted,  // the service answered that the settings were changed
   kRefused,   // the post failed, or the answer lacks the word of success
   kError,     // the post raised an error (nothing is shown for it)
@@ -86,7 +86,7 @@ enum class UploadOutcome {
 
 // Posts the settings for the current account with AdminPassword(), under
 // the busy cursor over `owner`.
-UploadOutcome UploadSecuritySettings(SecurityMode mode, const std::string& key, const std::string& urlpath,
+SecurityUploadOutcome UploadSecuritySettings(SecurityMode mode, const std::string& key, const std::string& urlpath,
                                      WindowHandle owner);
 
 }  // namespace quillcart

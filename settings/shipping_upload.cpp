@@ -154,7 +154,7 @@ bool UploadAccepted(bool posted, const std::string& answer) {
   return posted && answer.find(kUploadRefusedText) == std::string::npos;
 }
 
-UploadOutcome UploadShippingSettings(WindowHandle owner, int timeout_seconds, int attempts) {
+ShippingUploadOutcome UploadShippingSettings(WindowHandle owner, int timeout_seconds, int attempts) {
   const std::vector<std::string>& names = ShippingUploadValueNames();
   const std::vector<std::string> stored = ReadAccountValues(names);
   std::map<std::string, std::string> by_name;
@@ -165,8 +165,8 @@ UploadOutcome UploadShippingSettings(WindowHandle owner, int timeout_seconds, in
   });
 
   const std::string account = CurrentAccountNumber();
-  if (account.empty()) return UploadOutcome::kNoAccount;
-  if (!AskAdminPassword(owner)) return UploadOutcome::kCancelled;
+  if (account.empty()) return ShippingUploadOutcome::kNoAccount;
+  if (!AskAdminPassword(owner)) return ShippingUploadOutcome::kCancelled;
   const std::string url = ReadProductValue(kAdminEndpointName);
   const std::string body = ShippingUploadBody(account, AdminPassword(), texts);
   bool posted = false;
@@ -176,9 +176,9 @@ UploadOutcome UploadShippingSettings(WindowHandle owner, int timeout_seconds, in
     posted = HttpPost(url, body, answer, timeout_seconds, attempts, &answered);
   });
   // An error page of the service did not save the settings, whatever it says.
-  if (UploadAccepted(posted && !IsErrorStatus(answered), answer)) return UploadOutcome::kDone;
+  if (UploadAccepted(posted && !IsErrorStatus(answered), answer)) return ShippingUploadOutcome::kDone;
   Prompts().Message({"Warning", kShippingUploadWarning, PromptButtons::kOk, PromptIcon::kNone, owner});
-  return UploadOutcome::kFailed;
+  return ShippingUploadOutcome::kFailed;
 }
 
 }  // namespace quillcart

@@ -61,8 +61,8 @@ inline constexpr const char* kShippingUploadWarning =
 // posts under the busy cursor (the window keeps painting) and judges the
 // answer; a failed post or a refusing answer shows the warning. Nothing is
 // sent without an account or when the prompt is cancelled.
-enum class UploadOutcome { kDone, kNoAccount, kCancelled, kFailed };
-UploadOutcome UploadShippingSettings(WindowHandle owner, int timeout_seconds = kPostTimeoutSeconds,
+enum class ShippingUploadOutcome { kDone, kNoAccount, kCancelled, kFailed };
+ShippingUploadOutcome UploadShippingSettings(WindowHandle owner, int timeout_seconds = kPostTimeoutSeconds,
                                      int attempts = kPostAttempts);
 
 }  // namespace quillcart

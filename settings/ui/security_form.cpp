@@ -216,9 +216,9 @@ void TSecurityForm::OnOk() {
   StoreSecuritySettings(mode, key);
   if (CurrentAccountNumber().empty()) return;
   switch (UploadSecuritySettings(mode, key, FromQString(url_->text()), this)) {
-    case UploadOutcome::kAccepted: accept(); break;
-    case UploadOutcome::kRefused: ShowMessage("Warning", kSecurityNotChangedMessage); break;
-    case UploadOutcome::kError: break;
+    case SecurityUploadOutcome::kAccepted: accept(); break;
+    case SecurityUploadOutcome::kRefused: ShowMessage("Warning", kSecurityNotChangedMessage); break;
+    case SecurityUploadOutcome::kError: break;
   }
 }
 

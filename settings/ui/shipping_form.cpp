@@ -1148,7 +1148,7 @@ void TShipping::HandlingEnabledClick(bool insurance) {
 
 void TShipping::Button2Click() {
   SaveSettings();
-  if (UploadShippingSettings(this, post_timeout_, post_attempts_) == UploadOutcome::kDone) accept();
+  if (UploadShippingSettings(this, post_timeout_, post_attempts_) == ShippingUploadOutcome::kDone) accept();
 }
 
 }  // namespace quillcart

@@ -205,6 +205,7 @@ TEST_F(CliButtonTest, HelpVersionAndCompletionSucceed) {
   CliRun help = Quillcart({"help", "button", "purchase"});
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("--option"), std::string::npos);
+  EXPECT_EQ(help.out, Quillcart({"button", "purchase", "--help"}).out) << "help names the whole command";
   CliRun completion = Quillcart({"completion", "bash"});
   EXPECT_EQ(completion.code, 0);
   EXPECT_NE(completion.out.find("complete -o default"), std::string::npos);

@@ -142,7 +142,7 @@ TEST_F(ShippingUploadTest, TheStoredSettingsArriveWithTheirMappings) {
   values["HandlingEnabled"] = "1";
   Store(values);
   prompts_.ExpectPassword(true, kPassword);
-  EXPECT_EQ(UploadShippingSettings(nullptr), UploadOutcome::kDone);
+  EXPECT_EQ(UploadShippingSettings(nullptr), ShippingUploadOutcome::kDone);
   EXPECT_EQ(prompts_.busy_count(), 1);
   const sandbox::Fields received = Received();
   EXPECT_EQ(sandbox::FieldValue(received, "shipping"),
@@ -158,7 +158,7 @@ TEST_F(ShippingUploadTest, ACancelledPromptSendsNothing) {
   StartSandbox();
   Store(FreshAccount());
   prompts_.ExpectPassword(false);
-  EXPECT_EQ(UploadShippingSettings(nullptr), UploadOutcome::kCancelled);
+  EXPECT_EQ(UploadShippingSettings(nullptr), ShippingUploadOutcome::kCancelled);
   EXPECT_TRUE(Received().empty());
   EXPECT_EQ(prompts_.busy_count(), 0);
 }
@@ -167,7 +167,7 @@ TEST_F(ShippingUploadTest, ARefusingAnswerShowsTheWarning) {
   StartSandbox();
   Store(FreshAccount());
   prompts_.ExpectPassword(true, "wrong").ExpectMessage(kShippingUploadWarning);
-  EXPECT_EQ(UploadShippingSettings(nullptr), UploadOutcome::kFailed);
+  EXPECT_EQ(UploadShippingSettings(nullptr), ShippingUploadOutcome::kFailed);
   EXPECT_EQ(prompts_.shown().back().caption, "Warning");
   EXPECT_EQ(prompts_.shown().back().icon, PromptIcon::kNone);
   EXPECT_TRUE(Received().empty());
@@ -177,7 +177,7 @@ TEST_F(ShippingUploadTest, AnErrorPageOfTheServiceIsNoSave) {
   StartSandbox({"--fault", "404"});
   Store(FreshAccount());
   prompts_.ExpectPassword(true, kPassword).ExpectMessage(kShippingUploadWarning);
-  EXPECT_EQ(UploadShippingSettings(nullptr), UploadOutcome::kFailed);
+  EXPECT_EQ(UploadShippingSettings(nullptr), ShippingUploadOutcome::kFailed);
   EXPECT_TRUE(Received().empty());
 }
 
@@ -186,7 +186,7 @@ TEST_F(ShippingUploadTest, AHungServiceEndsInTheWarning) {
   Store(FreshAccount());
   prompts_.ExpectPassword(true, kPassword).ExpectMessage(kShippingUploadWarning);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(UploadShippingSettings(nullptr, 1, 2), UploadOutcome::kFailed);
+  EXPECT_EQ(UploadShippingSettings(nullptr, 1, 2), ShippingUploadOutcome::kFailed);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   EXPECT_THAT(work_.Read(kLogFileName), HasSubstr("12002"));
   // The retry logs the body, with the password masked.
@@ -196,7 +196,7 @@ TEST_F(ShippingUploadTest, AHungServiceEndsInTheWarning) {
 
 TEST_F(ShippingUploadTest, WithoutAnAccountNothingIsAsked) {
   WriteProductValue("CurrentSerial", "");
-  EXPECT_EQ(UploadShippingSettings(nullptr), UploadOutcome::kNoAccount);
+  EXPECT_EQ(UploadShippingSettings(nullptr), ShippingUploadOutcome::kNoAccount);
 }
 
 }  // namespace
