@@ -93,7 +93,7 @@ std::string SecurityUploadBody(const std::string& account, const std::string& pa
 }
 
 SecurityUploadOutcome UploadSecuritySettings(SecurityMode mode, const std::string& key, const std::string& urlpath,
-                                     WindowHandle owner) {
+                                             WindowHandle owner) {
   std::string answer;
   std::string failure;
   const std::string body = SecurityUploadBody(CurrentAccountNumber(), AdminPassword(), mode, key, urlpath);

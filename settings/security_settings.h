@@ -87,6 +87,6 @@ enum class SecurityUploadOutcome {
 // Posts the settings for the current account with AdminPassword(), under
 // the busy cursor over `owner`.
 SecurityUploadOutcome UploadSecuritySettings(SecurityMode mode, const std::string& key, const std::string& urlpath,
-                                     WindowHandle owner);
+                                             WindowHandle owner);
 
 }  // namespace quillcart

@@ -63,6 +63,6 @@ inline constexpr const char* kShippingUploadWarning =
 // sent without an account or when the prompt is cancelled.
 enum class ShippingUploadOutcome { kDone, kNoAccount, kCancelled, kFailed };
 ShippingUploadOutcome UploadShippingSettings(WindowHandle owner, int timeout_seconds = kPostTimeoutSeconds,
-                                     int attempts = kPostAttempts);
+                                             int attempts = kPostAttempts);
 
 }  // namespace quillcart
