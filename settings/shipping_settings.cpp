@@ -221,10 +221,46 @@ std::string ChartLine(const std::string& text, std::size_t n) {
   return {};
 }
 
+namespace {
+
+bool IsZeroBreakPoint(const std::string& break_point) {
+  return !break_point.empty() && TextToFloat(break_point) == 0;
+}
+
+}  // namespace
+
+int ZeroRowIndex(const ChartRows& rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (IsZeroBreakPoint(rows[i].break_point)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string ZeroBaseRate(const ChartRows& rows) {
+  const int zero = ZeroRowIndex(rows);
+  return zero < 0 || rows[zero].charge.empty() ? "0" : rows[zero].charge;
+}
+
+void SetZeroBaseRate(ChartRows& rows, const std::string& charge) {
+  const std::string text = charge.empty() ? "0" : charge;
+  const int zero = ZeroRowIndex(rows);
+  if (zero < 0) {
+    rows.insert(rows.begin(), ChartRow{"0", text});
+    return;
+  }
+  rows[zero].charge = text;
+}
+
 ChartRows SortChartRows(const ChartRows& rows, const std::string& selection, int& selected) {
   ChartRows sorted;
   for (const ChartRow& row : rows) {
-    if (!row.break_point.empty() && !row.charge.empty()) sorted.push_back(row);
+    if (row.break_point.empty()) continue;
+    if (!row.charge.empty()) {
+      sorted.push_back(row);
+    } else if (IsZeroBreakPoint(row.break_point)) {
+      // The zero row holds the base rate: a cleared one means none.
+      sorted.push_back({row.break_point, "0"});
+    }
   }
   std::stable_sort(sorted.begin(), sorted.end(), [](const ChartRow& a, const ChartRow& b) {
     return TextToFloat(a.break_point) < TextToFloat(b.break_point);
@@ -343,10 +379,9 @@ double RoundToDecimals(double value, int digits) {
   return (t - whole >= 0.5 ? whole + 1 : whole) / scale;
 }
 
-bool NumericKeyAccepted(int key, bool enter_allowed) {
-  if (key == 13) return enter_allowed;
-  return key == 8 || key == 9 || key == 17 || (key >= 37 && key <= 40) || key == 46 || (key >= 48 && key <= 57) ||
-         (key >= 96 && key <= 105) || key == 110 || key == 190;
+KeyVerdict NumericFieldKey(char typed) {
+  if ((typed >= '0' && typed <= '9') || typed == '.' || typed == '\b') return {};
+  return {false, true};
 }
 
 std::string CapPercentDiscount(const std::string& text) { return LeadingNumber(text) > 100 ? "100" : text; }
