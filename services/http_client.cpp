@@ -345,6 +345,11 @@ bool HttpPost(const std::string& url, const std::string& body, std::string& answ
   return done;
 }
 
+std::string WithErrorStatus(const std::string& message, long status) {
+  if (!IsErrorStatus(status)) return message;
+  return message + "  The service answered with HTTP status " + std::to_string(status) + ".";
+}
+
 std::string UrlEncode(const std::string& text) {
   static constexpr std::string_view kKept =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz*@._-0123456789$!'()";

@@ -76,6 +76,11 @@ bool HttpPost(const std::string& url, const std::string& body, std::string& answ
 // 5xx): its page is an error text, never the settings or page asked for.
 inline bool IsErrorStatus(long status) { return status >= 400; }
 
+// `message` followed by the service's error status ("  The service answered
+// with HTTP status 503.") when `status` is an error status; `message` itself
+// otherwise. Every upload's failure message goes through it.
+std::string WithErrorStatus(const std::string& message, long status);
+
 // The form-urlencoded form of `text`: A-Z a-z 0-9 and *@._-$!'() kept, space
 // as "+", every other byte as "%" and two lower-case hex digits.
 std::string UrlEncode(const std::string& text);

@@ -29,16 +29,44 @@ enum class ValueForm {
   kServiceFlags,  // "1;" or "0;" per UPS service
 };
 
+// What a field takes when typed (the dialog's key rules, the command line's
+// checks).
+enum class FieldInput {
+  kText,    // one line of any text
+  kLines,   // any text, line breaks included
+  kAmount,  // digits and a decimal point
+};
+
+// One shipping value: how it is stored, which control of TShipping shows it,
+// what the command line calls it, how long or which numbers it may be, and
+// whether the upload sends it. The command line's flags and checks, the
+// upload's list of values and the dialog's field lengths all come from here.
 struct ShippingValue {
   const char* name;     // the stored name
   const char* control;  // object name in TShipping; radio sets as "A|B|C"
   ValueForm form;
   // What an empty stored value loads as; null leaves the control empty.
   const char* default_text;
+  const char* flag;  // the command line's flag (without "--"); null: set with another value
+  const char* help;  // the command line's help text
+  // kNumber and kChoice: the command line's word for each index, so the range
+  // 0 to size - 1; kFlag with two words: off and on.
+  std::vector<const char*> words = {};
+  FieldInput input = FieldInput::kText;  // kField only
+  std::size_t max_length = 0;            // of a field; 0: no limit
+  bool uploaded = true;                  // read by the upload
 };
 
 // Every value of the shipping dialog, in the order SaveSettings writes them.
 const std::vector<ShippingValue>& ShippingValues();
+
+// The entry whose control is `control` (the first of a radio set); null when
+// there is none.
+const ShippingValue* ShippingValueOfControl(const std::string& control);
+
+// The break point and charge fields of the break point window take at most
+// this many characters; so does a break point or charge on the command line.
+inline constexpr std::size_t kChartFieldLength = 7;
 
 // The table entry of `name` (letter case ignored); null when there is none.
 const ShippingValue* FindShippingValue(const std::string& name);

@@ -155,8 +155,8 @@ TRateWindow::TRateWindow(TShipping* shipping)
   setFont(shipping->font());
   group_->setObjectName(QStringLiteral("GroupBox1"));
   group_->setGeometry(8, 4, 319, 84);
-  edit1_->setMaxLength(7);
-  edit3_->setMaxLength(7);
+  edit1_->setMaxLength(static_cast<int>(kChartFieldLength));
+  edit3_->setMaxLength(static_cast<int>(kChartFieldLength));
   auto* note = MakeLabel(this, "Note:  Shipping Charges are always for the amount equal to and above the break point.",
                          8, 92, 319, 34);
   note->setWordWrap(true);
@@ -317,6 +317,12 @@ void TShipping::BuildMethodArea() {
   BuildDiscountPage(pages[3]);
   BuildUpsPage(pages[4]);
   BuildHandlingPage(pages[5]);
+  // The fields' lengths are those the values table gives the command line too.
+  for (const ShippingValue& value : ShippingValues()) {
+    if (value.max_length == 0) continue;
+    if (auto* field = pages_->findChild<QLineEdit*>(QString::fromLatin1(value.control)))
+      field->setMaxLength(static_cast<int>(value.max_length));
+  }
 
   auto* handling = MakeButton(this, "Handling and Insurance...", "HandlingButton", 8, 346, 160);
   connect(handling, &QPushButton::clicked, this, [this] { ShowGlobalPage(kPageHandling); });
@@ -492,7 +498,7 @@ void TShipping::BuildUpsPage(QWidget* page) {
   MakeLabel(page, "Origin Country", 8, 8, 120);
   MakeCombo(page, "ComboBox2", {"United States", "Puerto Rico"}, 128, 6, 140);
   MakeLabel(page, "Shipping Postal Code", 8, 36, 120);
-  MakeEdit(page, "Edit5", 128, 34, 60)->setMaxLength(5);
+  MakeEdit(page, "Edit5", 128, 34, 60);
   MakeLabel(page, "Pickup Type", 8, 64, 120);
   MakeCombo(page, "ComboBox3",
             {"Regular Daily Pickup", "On Call Air", "One Time Pickup", "Letter Center", "Customer Counter"}, 128,
@@ -508,10 +514,9 @@ void TShipping::BuildUpsPage(QWidget* page) {
   NumericField(edit12, nullptr);
   MakeLabel(page, "Fallback Price", 8, 148, 120);
   QLineEdit* fall_price = MakeEdit(page, "FallPrice", 128, 146, 60);
-  fall_price->setMaxLength(7);
   KeyFilter::Install(fall_price, NumericFieldKey);
   MakeLabel(page, "Fallback Message", 8, 176, 120);
-  MakeEdit(page, "FallMessage", 128, 174, 140)->setMaxLength(80);
+  MakeEdit(page, "FallMessage", 128, 174, 140);
 
   MakeLabel(page, "Available Services", 270, 4, 200);
   check_list_box1_ = new QListWidget(page);

@@ -220,6 +220,28 @@ TEST(QuantityList, WritesSortedRowsWithAQuantity) {
   EXPECT_EQ(one, GridList{"~"});
 }
 
+// The price box tidies "5" to "5.00" when left; the stored breaks keep the
+// writer's general number form all the same.
+TEST(QuantityList, PricesInTheGeneralNumberForm) {
+  struct Case {
+    const char* name;
+    GridList rows;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"TidiedWhole", {"10~5.00"}, "10-5;"},
+      {"TidiedHalf", {"10~4.50", "25~4.00"}, "10-4.5;25-4;"},
+      {"ThreeDecimals", {"10~4.125"}, "10-4.125;"},
+      {"Blanks", {"10~ 4.50 "}, "10-4.5;"},
+      {"EmptyPrice", {"10~"}, "10-;"},
+      {"NotANumberStaysAsTyped", {"10~abc"}, "10-abc;"},
+  };
+  for (const Case& c : cases) {
+    GridList rows = c.rows;
+    EXPECT_EQ(QuantityTextFromRows(rows), c.text) << c.name;
+  }
+}
+
 struct KeyCase {
   const char* name;
   KeyVerdict (*filter)(char);

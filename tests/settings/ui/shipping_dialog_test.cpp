@@ -248,6 +248,33 @@ class ShippingControlsTest : public ShippingDialogTest {
   std::unique_ptr<TShipping> form_;
 };
 
+// The command line checks what the dialog's controls allow, from the same
+// table: every field takes the table's length, every list offers exactly the
+// table's range, and the break point window takes the chart field length.
+TEST_F(ShippingControlsTest, ControlsTakeTheValuesTableLengthsAndRanges) {
+  QWidget* dialog = Open();
+  for (const ShippingValue& value : ShippingValues()) {
+    const QString control = QString::fromLatin1(value.control).section(QLatin1Char('|'), 0, 0);
+    if (value.form == ValueForm::kField) {
+      if (auto* edit = dialog->findChild<QStackedWidget*>()->findChild<QLineEdit*>(control)) {
+        EXPECT_EQ(edit->maxLength(), value.max_length ? static_cast<int>(value.max_length) : 32767) << value.name;
+      }
+    }
+    if (value.form == ValueForm::kNumber || value.form == ValueForm::kChoice) {
+      int range = -1;
+      if (auto* combo = dialog->findChild<QComboBox*>(control)) range = combo->count();
+      else if (auto* list = dialog->findChild<QListWidget*>(control)) range = list->count();
+      else if (auto* group = dialog->findChild<QGroupBox*>(control)) range = group->findChildren<QRadioButton*>().size();
+      else if (value.form == ValueForm::kChoice) range = QString::fromLatin1(value.control).count(QLatin1Char('|')) + 1;
+      EXPECT_EQ(range, static_cast<int>(value.words.size())) << value.name;
+    }
+  }
+  QWidget* window = dialog->findChild<QWidget*>(QStringLiteral("RateWindow"));
+  ASSERT_NE(window, nullptr);
+  for (const char* name : {"Edit1", "Edit3"})
+    EXPECT_EQ(Child<QLineEdit>(window, name)->maxLength(), static_cast<int>(kChartFieldLength)) << name;
+}
+
 TEST_F(ShippingControlsTest, UserChoicesAreAddedAndEdited) {
   QWidget* dialog = Open();
   prompts_.ExpectInput("Enter the new shipping item", "Express")
