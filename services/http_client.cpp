@@ -475,9 +475,19 @@ std::string MaskSecrets(const std::string& fields) {
 }
 
 std::string MaskUrlSecrets(const std::string& url) {
-  const std::size_t query = url.find('?');
-  if (query == std::string::npos) return url;
-  return url.substr(0, query + 1) + MaskSecrets(url.substr(query + 1));
+  std::string out = url;
+  // A password written into the address ("http://user:secret@host/").
+  const std::size_t scheme = out.find("://");
+  const std::size_t host = scheme == std::string::npos ? 0 : scheme + 3;
+  const std::size_t host_end = std::min(out.find_first_of("/?", host), out.size());
+  const std::size_t at = out.rfind('@', host_end == 0 ? 0 : host_end - 1);
+  if (at != std::string::npos && at >= host && at < host_end) {
+    const std::size_t colon = out.find(':', host);
+    if (colon < at && colon + 1 < at) out.replace(colon + 1, at - colon - 1, kPasswordMask);
+  }
+  const std::size_t query = out.find('?');
+  if (query == std::string::npos) return out;
+  return out.substr(0, query + 1) + MaskSecrets(out.substr(query + 1));
 }
 
 int WinInetError(int curl_code) {

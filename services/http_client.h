@@ -110,7 +110,8 @@ void SetLogClock(LogClock clock);
 // A name is compared as the service reads it: escapes decoded.
 std::string MaskSecrets(const std::string& fields);
 
-// `url` with the secret fields of its query masked as MaskSecrets does.
+// `url` with the secret fields of its query masked as MaskSecrets does, and
+// a password written into it before the host ("user:secret@") masked too.
 std::string MaskUrlSecrets(const std::string& url);
 
 // The WinINet error code that stands for a libcurl result code (CURLcode).

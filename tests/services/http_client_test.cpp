@@ -124,10 +124,13 @@ std::tm LocalTime(int hour, int minute) {
   return t;
 }
 
-TEST(MaskUrlSecretsTest, MasksOnlyTheQuery) {
+TEST(MaskUrlSecretsTest, MasksTheQueryAndAPasswordBeforeTheHost) {
   EXPECT_EQ(MaskUrlSecrets("http://h/a.dll?m=MTIzNA--&p=secret&f=&"), "http://h/a.dll?m=MTIzNA--&p=********&f=&");
   EXPECT_EQ(MaskUrlSecrets("http://h/password=x/a.dll"), "http://h/password=x/a.dll");
   EXPECT_EQ(MaskUrlSecrets("http://h/a.dll?m=1&p=&f=getorders&"), "http://h/a.dll?m=1&p=&f=getorders&");
+  EXPECT_EQ(MaskUrlSecrets("https://admin:s3cret@h/a.dll"), "https://admin:********@h/a.dll");
+  EXPECT_EQ(MaskUrlSecrets("http://admin@h/a.dll?x=a:b@c"), "http://admin@h/a.dll?x=a:b@c");
+  EXPECT_EQ(MaskUrlSecrets("http://h:8080/a.dll"), "http://h:8080/a.dll");
 }
 
 TEST(LogTimeStampTest, TwelveHourClockWithMarker) {
