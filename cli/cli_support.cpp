@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -106,22 +107,24 @@ bool WriteOutput(const std::string& path, const std::string& bytes) {
     const std::string text = Out(bytes);
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
   }
-  const std::string target = FollowLinks(path);
-  struct stat existing {};
-  const bool exists = !target.empty() && ::stat(target.c_str(), &existing) == 0;
-  if (target.empty() || (exists && S_ISDIR(existing.st_mode))) {
-    FailUtf8(kExitFailed, "cannot write " + path);
+  const auto cannot = [&path](int error) {
+    FailUtf8(kExitFailed, "cannot write " + path + (error ? std::string(": ") + std::strerror(error) : ""));
     return false;
-  }
+  };
+  const std::string target = FollowLinks(path);
+  if (target.empty()) return cannot(ELOOP);
+  struct stat existing {};
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) return cannot(EISDIR);
   if (exists && !S_ISREG(existing.st_mode)) {
     const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    const bool written = fd >= 0 && WriteAll(fd, bytes);
-    if (fd >= 0 && ::close(fd) != 0 && written) {
-      FailUtf8(kExitFailed, "cannot write " + path);
-      return false;
+    if (fd < 0) return cannot(errno);
+    if (!WriteAll(fd, bytes)) {
+      const int error = errno;
+      ::close(fd);
+      return cannot(error);
     }
-    if (!written) FailUtf8(kExitFailed, "cannot write " + path);
-    return written;
+    return ::close(fd) == 0 || cannot(errno);
   }
   // A new file gets the mode the user's umask gives; a replaced one keeps its own.
   mode_t mode = 0;
@@ -134,24 +137,31 @@ bool WriteOutput(const std::string& path, const std::string& bytes) {
   }
   std::string temp = target + ".quillcart-XXXXXX";
   const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    FailUtf8(kExitFailed, "cannot write " + path);
-    return false;
-  }
+  if (fd < 0) return cannot(errno);
   bool written = WriteAll(fd, bytes);
-  // The owner first: a change of owner clears the set-id bits.
-  if (written && exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) &&
-      ::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
-    // Not allowed to give the file away: at least keep its group, and never
-    // leave it readable by more people than before.
-    if (::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0) mode &= 0700;
+  int error = written ? 0 : errno;
+  // The owner first: a change of owner clears the set-id bits. A file that
+  // cannot be given back to its owner (or group) loses the rights granted
+  // to them, so no one gets more than before.
+  if (written && exists && existing.st_uid != ::geteuid() && ::fchown(fd, existing.st_uid, static_cast<gid_t>(-1)) != 0)
+    mode &= ~static_cast<mode_t>(04000);
+  if (written && exists && existing.st_gid != ::getegid() && ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0)
+    mode &= ~static_cast<mode_t>(02070);
+  if (written && ::fchmod(fd, mode) != 0) {
+    written = false;
+    error = errno;
   }
-  written = written && ::fchmod(fd, mode) == 0;
-  written = ::close(fd) == 0 && written;
-  if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
+  if (::close(fd) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (written && ::rename(temp.c_str(), target.c_str()) != 0) {
+    written = false;
+    error = errno;
+  }
+  if (!written) {
     ::unlink(temp.c_str());
-    FailUtf8(kExitFailed, "cannot write " + path);
-    return false;
+    return cannot(error);
   }
   return true;
 }

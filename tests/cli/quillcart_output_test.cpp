@@ -33,6 +33,7 @@ constexpr const char* kPage =
 
 enum class Place {
   kRegular640,    // a page of mode 640
+  kOthersPage,    // a page of mode 640 that belongs to another user
   kLink,          // a link to a page of mode 644 beside it
   kDanglingLink,  // a link to a page not yet there
   kFifo,          // a FIFO with a reader waiting
@@ -44,6 +45,8 @@ struct OutputCase {
   Place place;
   std::vector<std::string> args;  // "PATH" stands for the place
 };
+
+constexpr uid_t kOtherUser = 65534;  // nobody
 
 mode_t ModeOf(const std::string& path) {
   struct stat status {};
@@ -74,6 +77,7 @@ TEST_F(CliOutputTest, EachKindOfTargetIsWrittenAsItShouldBe) {
   for (const OutputCase& c : std::vector<OutputCase>{
            {"button over a page of mode 640", Place::kRegular640, button},
            {"page converted in place, mode 640", Place::kRegular640, {"convert", "PATH", "--to", "dw"}},
+           {"page of another user converted in place", Place::kOthersPage, {"convert", "PATH", "--to", "dw"}},
            {"button through a link", Place::kLink, button},
            {"page converted in place through a link", Place::kLink, {"convert", "PATH", "--to", "dw"}},
            {"checkout page through a link", Place::kLink, {"checkout", "create", "--editor", "dw", "--out", "PATH"}},
@@ -91,6 +95,12 @@ TEST_F(CliOutputTest, EachKindOfTargetIsWrittenAsItShouldBe) {
       case Place::kRegular640:
         std::ofstream(path, std::ios::binary) << kPage;
         ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        break;
+      case Place::kOthersPage:
+        std::ofstream(path, std::ios::binary) << kPage;
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        // Only a process that may give files away can keep their owner.
+        if (::chown(path.c_str(), kOtherUser, kOtherUser) != 0) continue;
         break;
       case Place::kLink:
         std::ofstream(page, std::ios::binary) << kPage;
@@ -122,8 +132,15 @@ TEST_F(CliOutputTest, EachKindOfTargetIsWrittenAsItShouldBe) {
     EXPECT_EQ(run.code, 0) << run.err;
 
     switch (c.place) {
-      case Place::kRegular640: {
+      case Place::kRegular640:
+      case Place::kOthersPage: {
         EXPECT_TRUE(S_ISREG(ModeOf(path)));
+        if (c.place == Place::kOthersPage) {
+          struct stat status {};
+          ASSERT_EQ(::stat(path.c_str(), &status), 0);
+          EXPECT_EQ(status.st_uid, kOtherUser);
+          EXPECT_EQ(status.st_gid, kOtherUser);
+        }
         EXPECT_EQ(ModeOf(path) & 07777, 0640u);
         const std::string written = Slurp(path);
         EXPECT_NE(written, kPage);
