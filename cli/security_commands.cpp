@@ -113,7 +113,7 @@ void SetSecurity(const SecurityArgs& args) {
       return;
     }
     const long status = StoreSecuritySettings(mode, key);
-    if (status != kStatusOk) Fail(kExitFailed, "the store refused the settings (status " + std::to_string(status) + ")");
+    if (status != kStatusOk) FailStore(status, "the store refused the settings");
     return;
   }
   if (args.mode.empty()) {
@@ -135,7 +135,7 @@ void SetSecurity(const SecurityArgs& args) {
     return;
   }
   const long status = WriteAccountValue(kSecurityValueName, SecurityModeText(mode));
-  if (status != kStatusOk) Fail(kExitFailed, "the store refused the settings (status " + std::to_string(status) + ")");
+  if (status != kStatusOk) FailStore(status, "the store refused the settings");
 }
 
 void UploadSecurity(const SecurityArgs& args) {

@@ -343,7 +343,7 @@ void SetShipping(const GivenFlags& given) {
   std::vector<StoreValue> once;
   for (const auto& [name, text] : last) once.push_back({name, text});
   const long status = WriteAccountValues(once);
-  if (status != kStatusOk) Fail(kExitFailed, "the store refused the settings (status " + std::to_string(status) + ")");
+  if (status != kStatusOk) FailStore(status, "the store refused the settings");
 }
 
 void UploadShipping() {
@@ -492,7 +492,7 @@ void SetColors(const ColorArgs& args) {
     }
   }
   const long status = WriteAccountValue(kShopColorsValueName, ShopColorsText(colors));
-  if (status != kStatusOk) Fail(kExitFailed, "the store refused the colours (status " + std::to_string(status) + ")");
+  if (status != kStatusOk) FailStore(status, "the store refused the colours");
 }
 
 void UploadColors() {

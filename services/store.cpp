@@ -34,7 +34,20 @@ constexpr const char* kSchema =
     " name BLOB NOT NULL, data BLOB NOT NULL,"
     " PRIMARY KEY(root, path_fold, name_fold));";
 
-constexpr auto kBusyTimeout = std::chrono::seconds(10);
+constexpr auto kBusyTimeout = std::chrono::milliseconds(10000);
+
+// How long a call waits for another program's lock (see store.h).
+std::chrono::milliseconds BusyTimeout() {
+  static const std::chrono::milliseconds timeout = [] {
+    const char* text = std::getenv("QUILLCART_STORE_WAIT_MS");
+    if (!text || !*text) return kBusyTimeout;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != '\0' || value < 0 || value > kBusyTimeout.count()) return kBusyTimeout;
+    return std::chrono::milliseconds(value);
+  }();
+  return timeout;
+}
 // Pages in the write-ahead log after which a write folds it into the file.
 constexpr int kLogFramesToFold = 32;
 
@@ -51,7 +64,7 @@ struct BusyWait {
     auto* wait = static_cast<BusyWait*>(arg);
     auto now = std::chrono::steady_clock::now();
     if (attempts == 0) wait->since = now;
-    if (now - wait->since >= kBusyTimeout) return 0;
+    if (now - wait->since >= BusyTimeout()) return 0;
     std::uniform_int_distribution<int> micros(200, 2000);
     std::this_thread::sleep_for(std::chrono::microseconds(micros(wait->random)));
     return 1;
@@ -90,6 +103,32 @@ std::string FileUri(const std::string& path, const char* query) {
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+// A SQLite result as a store status. An I/O failure is told by the system's
+// error behind it, so a full disk (or a file size limit) is not taken for a
+// damaged file.
+long StatusOf(int rc, sqlite3* db = nullptr) {
+  switch (rc & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW: return kStatusOk;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return kStatusAccessDenied;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return kStatusStoreBusy;
+    case SQLITE_FULL: return kStatusDiskFull;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return kStatusBadStore;
+    case SQLITE_CANTOPEN: return kStatusStoreCannotOpen;
+    case SQLITE_IOERR: {
+      const int error = db ? sqlite3_system_errno(db) : 0;
+      if (error == ENOSPC || error == EFBIG || error == EDQUOT) return kStatusDiskFull;
+      return kStatusStoreIoFailed;
+    }
+    default: return kStatusStoreIoFailed;
+  }
+}
+
 // One connection per call: nothing stays open between calls. The open is
 // kept cheap: the write-ahead log and its index stay beside the file between
 // opens and a close does not checkpoint, so an open finds them ready.
@@ -113,11 +152,17 @@ class Connection {
   // Writes refused before the file was touched: the user may not write it.
   long refused() const { return refused_; }
   sqlite3* db() const { return db_; }
-  long Fail(const std::string& why) {
-    ReportOnce(path_, why);
+  long Fail(const std::string& why, int rc = SQLITE_CORRUPT) {
     ok_ = false;
-    return kStatusBadStore;
+    failed_ = StatusOf(rc, db_);
+    if (failed_ == kStatusStoreIoFailed) failed_ = kStatusBadStore;
+    // A lock held elsewhere or a full disk passes; only a store that
+    // cannot be used is reported.
+    if (failed_ != kStatusStoreBusy && failed_ != kStatusDiskFull) ReportOnce(path_, why);
+    return failed_;
   }
+  // Why the open failed, as a status.
+  long failed() const { return failed_; }
 
  private:
   // A reader creates nothing. A store the user may not write (a shared
@@ -185,8 +230,8 @@ class Connection {
   }
 
   bool Open(const std::string& uri, int flags) {
-    if (sqlite3_open_v2(uri.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-      Fail(db_ ? sqlite3_errmsg(db_) : "out of memory");
+    if (int rc = sqlite3_open_v2(uri.c_str(), &db_, flags, nullptr); rc != SQLITE_OK) {
+      Fail(db_ ? sqlite3_errmsg(db_) : "out of memory", db_ ? rc : SQLITE_NOMEM);
       return false;
     }
     sqlite3_busy_handler(db_, &BusyWait::Handler, &busy_);
@@ -209,7 +254,7 @@ class Connection {
     if (rc == SQLITE_OK) rc = sqlite3_step(st);
     if (rc != SQLITE_ROW) {
       sqlite3_finalize(st);
-      Fail(sqlite3_errmsg(db_));
+      Fail(sqlite3_errmsg(db_), rc);
       return false;
     }
     bool has_schema = sqlite3_column_int(st, 0) > 0;
@@ -221,10 +266,10 @@ class Connection {
     }
     char* err = nullptr;
     sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    if (sqlite3_exec(db_, kSchema, nullptr, nullptr, &err) != SQLITE_OK) {
+    if (int rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, &err); rc != SQLITE_OK) {
       std::string why = err ? err : "cannot create the tables";
       sqlite3_free(err);
-      Fail(why);
+      Fail(why, rc);
       return false;
     }
     return true;
@@ -235,6 +280,7 @@ class Connection {
   bool ok_ = false;
   bool empty_ = false;
   long refused_ = kStatusOk;
+  long failed_ = kStatusBadStore;
   BusyWait busy_;
 };
 
@@ -254,6 +300,7 @@ class Statement {
     return *this;
   }
   int Step() { return sqlite3_step(st_); }
+  sqlite3* db() const { return st_ ? sqlite3_db_handle(st_) : nullptr; }
   void Reset() {
     sqlite3_reset(st_);
     sqlite3_clear_bindings(st_);
@@ -268,13 +315,6 @@ class Statement {
   sqlite3_stmt* st_ = nullptr;
   int rc_ = SQLITE_ERROR;
 };
-
-long StatusOf(int rc) {
-  if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return kStatusOk;
-  if (rc == SQLITE_READONLY || rc == SQLITE_PERM || rc == SQLITE_AUTH) return kStatusAccessDenied;
-  if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB) return kStatusBadStore;
-  return kStatusStoreIoFailed;
-}
 
 // Every key along the path, from the top: a write creates them all.
 std::vector<std::string> KeyChain(const std::string& path) {
@@ -300,7 +340,7 @@ class ValueReader {
     st_.Bind(1, root_).Bind(2, path_fold_).Bind(3, FoldCase(name));
     int rc = st_.Step();
     if (rc == SQLITE_DONE) return kStatusNotFound;
-    if (rc != SQLITE_ROW) return StatusOf(rc);
+    if (rc != SQLITE_ROW) return StatusOf(rc, st_.db());
     std::string data = st_.Column(0);
     text = data.substr(0, data.find('\0'));
     return kStatusOk;
@@ -322,7 +362,7 @@ long WriteValues(sqlite3* db, std::uint32_t root, const std::string& key_path,
   for (const std::string& path : KeyChain(key_path)) {
     key.Reset();
     key.Bind(1, root).Bind(2, FoldCase(path)).Bind(3, path);
-    if (int rc = key.Step(); rc != SQLITE_DONE) return StatusOf(rc);
+    if (int rc = key.Step(); rc != SQLITE_DONE) return StatusOf(rc, db);
   }
   // An existing value keeps the spelling of its name, as in the registry.
   Statement value(db,
@@ -334,7 +374,7 @@ long WriteValues(sqlite3* db, std::uint32_t root, const std::string& key_path,
   for (const StoreValue& v : values) {
     value.Reset();
     value.Bind(1, root).Bind(2, path_fold).Bind(3, FoldCase(v.name)).Bind(4, v.name).Bind(5, v.text);
-    if (int rc = value.Step(); rc != SQLITE_DONE) return StatusOf(rc);
+    if (int rc = value.Step(); rc != SQLITE_DONE) return StatusOf(rc, db);
   }
   return kStatusOk;
 }
@@ -346,12 +386,12 @@ template <typename Body>
 long InWriteTransaction(Body&& body) {
   Connection conn(Connection::Purpose::kWrite);
   if (conn.refused() != kStatusOk) return conn.refused();
-  if (!conn.ok()) return kStatusBadStore;
+  if (!conn.ok()) return conn.failed();
   sqlite3* db = conn.db();
   int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return StatusOf(rc);
+  if (rc != SQLITE_OK) return StatusOf(rc, db);
   long status = body(db);
-  if (status == kStatusOk) status = StatusOf(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+  if (status == kStatusOk) status = StatusOf(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
   if (status != kStatusOk) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   return status;
 }
@@ -362,7 +402,7 @@ template <typename Body>
 long InReadTransaction(Body&& body) {
   Connection conn(Connection::Purpose::kRead);
   if (conn.empty()) return kStatusNotFound;
-  if (!conn.ok()) return kStatusBadStore;
+  if (!conn.ok()) return conn.failed();
   sqlite3_exec(conn.db(), "BEGIN", nullptr, nullptr, nullptr);
   long status = body(conn.db());
   sqlite3_exec(conn.db(), "COMMIT", nullptr, nullptr, nullptr);
@@ -495,7 +535,7 @@ long DeleteRegistryKey(std::uint32_t root, const std::string& key_path) {
                             "DELETE FROM reg_keys WHERE root=?1 AND (path_fold=?2 OR substr(path_fold, 1, length(?3))=?3)"}) {
       Statement st(db, sql);
       st.Bind(1, NormalRoot(root)).Bind(2, fold).Bind(3, below);
-      if (int rc = st.Step(); rc != SQLITE_DONE) return StatusOf(rc);
+      if (int rc = st.Step(); rc != SQLITE_DONE) return StatusOf(rc, st.db());
     }
     return kStatusOk;
   });
@@ -508,7 +548,7 @@ long DeleteRegistryValue(std::uint32_t root, const std::string& key_path, const 
     Statement st(db, "DELETE FROM reg_values WHERE root=?1 AND path_fold=?2 AND name_fold=?3");
     if (!st.ok()) return kStatusStoreIoFailed;
     st.Bind(1, NormalRoot(root)).Bind(2, FoldCase(key_path)).Bind(3, FoldCase(name));
-    if (int rc = st.Step(); rc != SQLITE_DONE) return StatusOf(rc);
+    if (int rc = st.Step(); rc != SQLITE_DONE) return StatusOf(rc, st.db());
     deleted = sqlite3_changes(db) > 0;
     return kStatusOk;
   });
