@@ -51,13 +51,16 @@ std::string CartIdFromCookie(std::string_view cookie_header);
 class Carts {
  public:
   // The shopper's cart in a merchant's store; an empty `id` gets a new one.
-  // The least recently used cart goes when there are too many.
+  // The least recently used cart goes when there are too many: finding it
+  // costs no more with a full table than with a few carts.
   Cart& For(std::string& id, const std::string& merchant);
   void Clear(const std::string& id, const std::string& merchant);
   std::size_t size() const { return carts_.size(); }
 
  private:
   std::map<std::string, Cart> carts_;
+  // The carts' keys by when they were last used, oldest first.
+  std::map<std::uint64_t, std::string> by_use_;
   std::uint64_t clock_ = 0;
 };
 

@@ -256,6 +256,26 @@ TEST_F(ShopTest, CheckoutStopsBelowTheMinimum) {
   EXPECT_TRUE(refused.new_order.empty());
 }
 
+TEST(CartsTest, TheLeastRecentlyUsedCartGoesWhenTheTableIsFull) {
+  Carts carts;
+  std::vector<std::string> ids(kMaxCarts);
+  for (std::size_t i = 0; i < kMaxCarts; ++i) carts.For(ids[i], kMerchant).continue_url = std::to_string(i);
+  // The oldest is used again, and the second is emptied by its order.
+  carts.For(ids[0], kMerchant);
+  carts.Clear(ids[1], kMerchant);
+  std::string newcomer, another;
+  carts.For(newcomer, kMerchant);
+  carts.For(another, kMerchant);
+  EXPECT_EQ(carts.size(), kMaxCarts);
+  // A cart that went comes back empty; one that stayed keeps what it held.
+  struct Case {
+    std::size_t index;
+    std::string holds;
+  } cases[] = {{0, "0"}, {2, ""}, {4, "4"}, {kMaxCarts - 1, std::to_string(kMaxCarts - 1)}};
+  for (const Case& c : cases) EXPECT_EQ(carts.For(ids[c.index], kMerchant).continue_url, c.holds) << c.index;
+  EXPECT_EQ(carts.size(), kMaxCarts);
+}
+
 TEST(CheckoutPageTest, FillsBothPlaceholderForms) {
   const std::string page =
       "a<ZOVSHIPTEXT></zovshiptext>b<zovshipdata></zovshipdata>c"
