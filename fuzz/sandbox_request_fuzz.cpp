@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/sandbox/http_server.h"
+#include "sandbox/http/server.h"
 
 namespace sb = quillcart::sandbox;
 

@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "tools/sandbox/sandbox_core.h"
+#include "sandbox/shop/sandbox_core.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

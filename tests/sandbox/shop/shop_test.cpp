@@ -7,9 +7,9 @@
 
 #include "services/encodings.h"
 #include "tests/support/protected_purchase.h"
-#include "tools/sandbox/cart.h"
-#include "tools/sandbox/checkout.h"
-#include "tools/sandbox/sandbox_core.h"
+#include "sandbox/shop/cart.h"
+#include "sandbox/shop/checkout.h"
+#include "sandbox/shop/sandbox_core.h"
 
 namespace quillcart::sandbox {
 namespace {

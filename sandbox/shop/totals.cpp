@@ -1,4 +1,4 @@
-#include "tools/sandbox/totals.h"
+#include "sandbox/shop/totals.h"
 
 #include <algorithm>
 #include <optional>

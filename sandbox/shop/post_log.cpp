@@ -1,9 +1,9 @@
-#include "tools/sandbox/post_log.h"
+#include "sandbox/shop/post_log.h"
 
 #include <cstdlib>
 
 #include "services/http_client.h"
-#include "tools/sandbox/checkout.h"
+#include "sandbox/shop/checkout.h"
 
 namespace quillcart::sandbox {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/sandbox/sandbox_core.h"
+#include "sandbox/shop/sandbox_core.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 
 #include "services/encodings.h"
 #include "services/http_client.h"
-#include "tools/sandbox/cart.h"
+#include "sandbox/shop/cart.h"
 
 namespace quillcart::sandbox {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/sandbox/money.h"
+#include "sandbox/shop/money.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "tools/sandbox/sandbox_core.h"
+#include "sandbox/shop/sandbox_core.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tools/sandbox/checkout.h"
+#include "sandbox/shop/checkout.h"
 
 #include <algorithm>
 #include <cctype>

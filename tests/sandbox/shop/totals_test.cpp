@@ -3,7 +3,7 @@
 // weighing 0.5 (sub total $25.25, quantity 3, weight 3.5). Rounding is to
 // the nearest cent, halves away from zero.
 
-#include "tools/sandbox/totals.h"
+#include "sandbox/shop/totals.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/sandbox/totals.h"
+#include "sandbox/shop/totals.h"
 
 namespace quillcart::sandbox {
 

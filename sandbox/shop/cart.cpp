@@ -1,4 +1,4 @@
-#include "tools/sandbox/cart.h"
+#include "sandbox/shop/cart.h"
 
 #include <algorithm>
 #include <random>

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <string>
 
-#include "tools/sandbox/sandbox_core.h"
+#include "sandbox/shop/sandbox_core.h"
 
 namespace quillcart::sandbox {
 

@@ -17,10 +17,10 @@
 #include <string>
 #include <thread>
 
-#include "tools/sandbox/http_server.h"
-#include "tools/sandbox/post_log.h"
-#include "tools/sandbox/sandbox_core.h"
-#include "tools/sandbox/state_file.h"
+#include "sandbox/http/server.h"
+#include "sandbox/shop/post_log.h"
+#include "sandbox/shop/sandbox_core.h"
+#include "sandbox/shop/state_file.h"
 
 namespace {
 

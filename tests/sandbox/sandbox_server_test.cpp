@@ -27,7 +27,7 @@
 #include "tests/support/http_work_folder.h"
 #include "tests/support/protected_purchase.h"
 #include "tests/support/sandbox_process.h"
-#include "tools/sandbox/sandbox_core.h"
+#include "sandbox/shop/sandbox_core.h"
 
 namespace quillcart {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/sandbox/http_server.h"
+#include "sandbox/http/server.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -16,7 +16,7 @@
 #include <exception>
 #include <thread>
 
-#include "tools/sandbox/sandbox_core.h"
+#include "services/text_ops.h"
 
 namespace quillcart::sandbox {
 namespace {
@@ -153,7 +153,8 @@ HttpResponse ErrorResponse(int status, const std::string& message) {
   HttpResponse response;
   response.status = status;
   const std::string title = "Error " + std::to_string(status);
-  response.body = Page(title, "<h1>" + title + "</h1>\n<p>" + HtmlEscape(message) + "</p>");
+  response.body = "<!DOCTYPE html>\n<html><head><meta charset=\"windows-1252\"><title>" + title +
+                  "</title></head>\n<body>\n<h1>" + title + "</h1>\n<p>" + HtmlEscape(message) + "</p>\n</body></html>\n";
   if (status == 405) response.headers.emplace_back("Allow", "GET, HEAD, POST");
   return response;
 }

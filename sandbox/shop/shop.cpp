@@ -8,10 +8,10 @@
 
 #include "services/encodings.h"
 #include "services/http_client.h"
-#include "tools/sandbox/cart.h"
-#include "tools/sandbox/checkout.h"
-#include "tools/sandbox/sandbox_core.h"
-#include "tools/sandbox/totals.h"
+#include "sandbox/shop/cart.h"
+#include "sandbox/shop/checkout.h"
+#include "sandbox/shop/sandbox_core.h"
+#include "sandbox/shop/totals.h"
 
 namespace quillcart::sandbox {
 namespace {

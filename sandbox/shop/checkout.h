@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/sandbox/sandbox_core.h"
+#include "sandbox/shop/sandbox_core.h"
 
 namespace quillcart::sandbox {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tools/sandbox/post_log.h"
+#include "sandbox/shop/post_log.h"
 
 namespace quillcart::sandbox {
 namespace {

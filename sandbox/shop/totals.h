@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/sandbox/money.h"
-#include "tools/sandbox/sandbox_core.h"
+#include "sandbox/shop/money.h"
+#include "sandbox/shop/sandbox_core.h"
 
 namespace quillcart::sandbox {
 

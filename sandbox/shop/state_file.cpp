@@ -1,4 +1,4 @@
-#include "tools/sandbox/state_file.h"
+#include "sandbox/shop/state_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

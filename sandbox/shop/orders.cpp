@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tools/sandbox/sandbox_core.h"
+#include "sandbox/shop/sandbox_core.h"
 
 namespace quillcart::sandbox {
 namespace {
