@@ -3,7 +3,7 @@
 // only and prints the port it listens on as the first line of its output;
 // each request is logged as one line on standard error.
 //
-//   quillcart-sandbox --port 0 --merchant 1234 --password secret --state state.txt
+//   quillcart-sandbox --port 0 --merchant 1234 --password secret --state state.db
 //   quillcart-sandbox --accounts accounts.txt --fault delay:2000
 
 #include <CLI/CLI.hpp>
@@ -20,7 +20,7 @@
 #include "sandbox/http/server.h"
 #include "sandbox/shop/post_log.h"
 #include "sandbox/shop/sandbox_core.h"
-#include "sandbox/shop/state_file.h"
+#include "sandbox/shop/shop_db.h"
 
 namespace {
 
@@ -37,15 +37,14 @@ constexpr const char* kEndpointsHelp =
     "  POST /o/order.dll        purchase, view-cart, cart change and checkout posts (the shop)\n"
     "  POST /g/getorders.dll    the merchant's orders (merchant, password; or ?m=&p=&f=getorders)\n"
     "  POST /a/admin.dll        merchant administration (merchant, password, zovaction)\n"
-    "  GET  /sandbox/state      what the sandbox holds, as its state file\n"
+    "  GET  /sandbox/state      what the sandbox holds, settings and orders, as text\n"
     "  GET  /sandbox/posts      the latest shopper posts as received (secrets masked)\n"
     "  GET  /sandbox/fault?mode=none|delay:MS|hang|close|404|large:N\n";
 
 struct Service {
   sb::Sandbox sandbox;
-  std::unique_ptr<sb::StateFile> file;
   sb::HttpServer* server = nullptr;
-  std::mutex mutex;  // guards sandbox, file, fault and posts
+  std::mutex mutex;  // guards sandbox, fault and posts
   Fault fault;
   sb::PostLog posts;
 };
@@ -104,8 +103,11 @@ bool PlayFault(Service& service, const HttpRequest& request, HttpResponse& respo
 
 HttpResponse Handle(Service& service, const HttpRequest& request) {
   if (request.path == "/sandbox/state") {
+    sb::State held;
+    std::string error;
     std::lock_guard<std::mutex> lock(service.mutex);
-    return PlainText(200, sb::SerializeState(service.sandbox.state()));
+    if (!service.sandbox.Held(held, error)) return PlainText(500, "cannot read the state: " + error + "\n");
+    return PlainText(200, sb::SerializeState(held));
   }
   if (request.path == "/sandbox/posts") {
     std::lock_guard<std::mutex> lock(service.mutex);
@@ -133,15 +135,9 @@ HttpResponse Handle(Service& service, const HttpRequest& request) {
   const bool post = request.method == "POST";
   const Fields fields = sb::ParseForm(post ? request.body : request.query);
   std::lock_guard<std::mutex> lock(service.mutex);
+  // What an answer acknowledges is saved before the answer is made.
   Answer answer;
-  if (admin && post) {
-    // An upload that cannot be saved is taken back; uploads are rare and
-    // rewrite the whole file anyway.
-    sb::State before = service.sandbox.state();
-    answer = sb::Persist(service.sandbox.Admin(fields), service.sandbox.mutable_state(), service.file.get());
-    if (answer.status == 500) service.sandbox.mutable_state() = std::move(before);
-    return FromAnswer(answer);
-  }
+  if (admin && post) return FromAnswer(service.sandbox.Admin(fields));
   if (admin) {
     answer = service.sandbox.AdminPage(fields);
   } else if (order) {
@@ -149,9 +145,6 @@ HttpResponse Handle(Service& service, const HttpRequest& request) {
   } else {
     answer = service.sandbox.Retrieve(fields);
   }
-  answer = sb::Persist(std::move(answer), service.sandbox.mutable_state(), service.file.get());
-  // The cart is emptied only once its order is safe.
-  if (answer.status == 200 && !answer.placed_cart.empty()) service.sandbox.ClearCart(answer.placed_cart);
   if (post) service.posts.Add({request.path, answer.status, fields});
   return FromAnswer(answer);
 }
@@ -169,7 +162,8 @@ int main(int argc, char** argv) {
   app.add_option("--merchant", merchant, "a merchant account number");
   app.add_option("--password", password, "the administrator password of --merchant");
   app.add_option("--key", key, "the private key the service holds for --merchant");
-  app.add_option("--state", state_path, "file that keeps what was uploaded and ordered");
+  app.add_option("--state", state_path,
+                 "database file that keeps what was uploaded and ordered (a text state is converted)");
   app.add_option("--fault", fault_text, "none, delay:MS, hang, close, 404 or large:N");
   app.add_option("--max-body", limits.max_body, "largest request body in bytes");
   try {
@@ -198,14 +192,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quillcart-sandbox: unknown fault mode %s\n", fault_text.c_str());
     return 2;
   }
-  sb::State state;
-  std::unique_ptr<sb::StateFile> file;
-  if (!state_path.empty()) {
-    file = std::make_unique<sb::StateFile>();
-    if (!file->Open(state_path, state, error)) {
-      std::fprintf(stderr, "quillcart-sandbox: %s\n", error.c_str());
-      return 2;
-    }
+  // Held until the process ends: a second sandbox on the same state is
+  // refused here.
+  std::unique_ptr<sb::ShopDb> db =
+      state_path.empty() ? sb::ShopDb::OpenInMemory(error) : sb::ShopDb::Open(state_path, error);
+  sb::State settings;
+  if (!db || !db->LoadSettings(settings, error)) {
+    std::fprintf(stderr, "quillcart-sandbox: %s\n", error.c_str());
+    return 2;
+  }
+  if (!db->converted_to().empty()) {
+    std::fprintf(stderr, "quillcart-sandbox: %s was a text state; it is a database now, the text is kept as %s\n",
+                 state_path.c_str(), db->converted_to().c_str());
   }
 
   // Signals are taken by one thread, which stops the server; every other
@@ -220,7 +218,7 @@ int main(int argc, char** argv) {
   // A state file beyond the file size limit fails its write instead.
   ::signal(SIGXFSZ, SIG_IGN);
 
-  Service service{sb::Sandbox(std::move(accounts), std::move(state)), std::move(file)};
+  Service service{sb::Sandbox(std::move(accounts), std::move(db), std::move(settings))};
   service.fault = fault;
   limits.hang_limit_ms = sb::kMaxFaultDelayMs;
   sb::HttpServer server(
@@ -241,10 +239,6 @@ int main(int argc, char** argv) {
   });
   const bool all_closed = server.Run();
   stopper.join();
-  {
-    std::lock_guard<std::mutex> lock(service.mutex);
-    if (service.file) service.file->Sync();
-  }
   std::fflush(stderr);
   // Connections still open hold no unsaved order (each is saved before it
   // is answered): end without waiting for them.

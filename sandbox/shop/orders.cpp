@@ -3,6 +3,7 @@
 #include <string>
 
 #include "sandbox/shop/sandbox_core.h"
+#include "sandbox/shop/shop_db.h"
 
 namespace quillcart::sandbox {
 namespace {
@@ -24,29 +25,35 @@ std::string ZovkeyText(const std::string& check) {
 
 }  // namespace
 
-std::string Sandbox::OrdersPage(const std::string& number) const {
-  auto it = state_.merchants.find(number);
+Answer Sandbox::OrdersPage(const std::string& number) const {
   std::string html = "<h1>Orders</h1>\n<p>Merchant " + HtmlEscape(number) + "</p>\n";
-  if (it == state_.merchants.end() || it->second.orders.empty()) {
+  std::size_t shown = 0;
+  std::string error;
+  const bool read = db_->VisitOrders(
+      number,
+      [&](std::size_t n, const ::quillcart::sandbox::Order& order) {
+        html += "<h2>Order " + std::to_string(n) + " (" + HtmlEscape(order.kind) + ")</h2>\n" +
+                FieldsTable(order.fields);
+        // Purchase posts kept by earlier sandboxes carry their zovkey check.
+        if (order.kind == "purchase") html += "<p>" + ZovkeyText(order.zovkey) + "</p>\n";
+        shown = n;
+      },
+      error);
+  Answer answer;
+  if (!read) {
+    answer.status = 500;
+    html += "<p>The orders cannot be read: " + HtmlEscape(error) + "</p>";
+  } else if (shown == 0) {
     html += "<p>No orders.</p>";
-  } else {
-    for (std::size_t i = 0; i < it->second.orders.size(); ++i) {
-      const ::quillcart::sandbox::Order& order = it->second.orders[i];
-      html += "<h2>Order " + std::to_string(i + 1) + " (" + HtmlEscape(order.kind) + ")</h2>\n" +
-              FieldsTable(order.fields);
-      // Purchase posts kept by earlier sandboxes carry their zovkey check.
-      if (order.kind == "purchase") html += "<p>" + ZovkeyText(order.zovkey) + "</p>\n";
-    }
   }
-  return Page("Orders", html);
+  answer.body = Page("Orders", html);
+  return answer;
 }
 
 Answer Sandbox::Retrieve(const Fields& form) {
   const std::string number = QueryMerchant(form);
   if (!LoggedIn(number, QueryPassword(form))) return LoginRefused(kRetrievePath, "getorders");
-  Answer answer;
-  answer.body = OrdersPage(number);
-  return answer;
+  return OrdersPage(number);
 }
 
 }  // namespace quillcart::sandbox

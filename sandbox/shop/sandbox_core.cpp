@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "services/encodings.h"
 #include "services/http_client.h"
 #include "sandbox/shop/cart.h"
+#include "sandbox/shop/shop_db.h"
 
 namespace quillcart::sandbox {
 namespace {
@@ -219,22 +221,6 @@ const Account* Accounts::Find(const std::string& merchant) const {
 
 // ---- state ----
 
-std::size_t OrderBytes(const Order& order) {
-  std::size_t bytes = order.kind.size() + order.zovkey.size();
-  for (const auto& [name, value] : order.fields) bytes += name.size() + value.size();
-  return bytes;
-}
-
-void KeepOrdersBounded(MerchantState& merchant) {
-  std::size_t drop = 0;
-  while (drop < merchant.orders.size() &&
-         (merchant.orders.size() - drop > kMaxOrdersPerMerchant || merchant.order_bytes > kMaxOrderBytesPerMerchant)) {
-    merchant.order_bytes -= OrderBytes(merchant.orders[drop]);
-    ++drop;
-  }
-  merchant.orders.erase(merchant.orders.begin(), merchant.orders.begin() + static_cast<long>(drop));
-}
-
 std::string OrderLines(const std::string& merchant, std::size_t index, const Order& order) {
   std::string out;
   const std::string n = std::to_string(index);
@@ -321,11 +307,6 @@ bool ParseState(std::string_view text, State& state, std::string& error) {
     } else {
       return bad();
     }
-  }
-  for (auto& [number, merchant] : parsed.merchants) {
-    merchant.order_bytes = 0;
-    for (const auto& order : merchant.orders) merchant.order_bytes += OrderBytes(order);
-    KeepOrdersBounded(merchant);
   }
   state = std::move(parsed);
   return true;
@@ -436,8 +417,26 @@ std::string FaultText(const Fault& fault) {
 
 // ---- the endpoints ----
 
-Sandbox::Sandbox(Accounts accounts, State state)
-    : accounts_(std::move(accounts)), state_(std::move(state)), carts_(std::make_unique<Carts>()) {}
+Sandbox::Sandbox(Accounts accounts, std::unique_ptr<ShopDb> db, State settings)
+    : accounts_(std::move(accounts)), state_(std::move(settings)), db_(std::move(db)), carts_(std::make_unique<Carts>()) {}
+
+Sandbox::Sandbox(Accounts accounts, State state) : accounts_(std::move(accounts)), carts_(std::make_unique<Carts>()) {
+  std::string error;
+  db_ = ShopDb::OpenInMemory(error);
+  for (const auto& [number, merchant] : state.merchants) {
+    if (!db_ || !db_->SaveSettings(number, merchant, error)) break;
+    for (const ::quillcart::sandbox::Order& order : merchant.orders) db_->AddOrder(number, order, error);
+  }
+  if (!db_ || !error.empty()) {
+    // Only memory running out fails a database in memory.
+    std::fprintf(stderr, "quillcart-sandbox: %s\n", error.c_str());
+    std::abort();
+  }
+  for (auto& [number, merchant] : state.merchants) merchant.orders.clear();
+  state_ = std::move(state);
+}
+
+bool Sandbox::Held(State& state, std::string& error) const { return db_->ReadAll(state, error); }
 Sandbox::Sandbox(Sandbox&&) noexcept = default;
 Sandbox& Sandbox::operator=(Sandbox&&) noexcept = default;
 Sandbox::~Sandbox() = default;
@@ -485,10 +484,22 @@ Answer Sandbox::Admin(const Fields& form) {
   if (action == "uploadshipping" || action == "uploadcolors" || action == "uploadsecurity" ||
       action == "Accept New Checkout HTML") {
     MerchantState& merchant = state_.merchants[number];
-    if (action == "uploadshipping") return UploadShipping(merchant, form);
-    if (action == "uploadcolors") return UploadColors(merchant, form);
-    if (action == "uploadsecurity") return UploadSecurity(number, merchant, form);
-    return UploadCheckoutForm(merchant, form);
+    const MerchantState before = merchant;
+    Answer answer = action == "uploadshipping"   ? UploadShipping(merchant, form)
+                    : action == "uploadcolors"   ? UploadColors(merchant, form)
+                    : action == "uploadsecurity" ? UploadSecurity(number, merchant, form)
+                                                 : UploadCheckoutForm(merchant, form);
+    std::string error;
+    if (answer.state_changed && !db_->SaveSettings(number, merchant, error)) {
+      // Not kept, so not taken: the settings stay as they were.
+      merchant = before;
+      Answer failed;
+      failed.status = 500;
+      failed.body = Page("Not saved", "<h1>Not saved</h1>\n<p>The sandbox could not save the change: " +
+                                          HtmlEscape(error) + "</p>\n<p>" + kNotChangedMarker + "</p>");
+      return failed;
+    }
+    return answer;
   }
   if (action == "login") return AdminSummary(number);
   if (action.empty()) return Refused(400, "The request names no zovaction.");
@@ -584,11 +595,7 @@ Answer Sandbox::UploadCheckoutForm(MerchantState& merchant, const Fields& form) 
 Answer Sandbox::AdminPage(const Fields& query) {
   const std::string number = QueryMerchant(query);
   if (!LoggedIn(number, QueryPassword(query))) return LoginRefused();
-  if (FieldValue(query, "f") == "getorders") {
-    Answer answer;
-    answer.body = OrdersPage(number);
-    return answer;
-  }
+  if (FieldValue(query, "f") == "getorders") return OrdersPage(number);
   return AdminSummary(number);
 }
 
@@ -601,7 +608,11 @@ Answer Sandbox::AdminSummary(const std::string& number) const {
   html += "<li>Colours: " + (merchant.has_colors ? HtmlEscape(merchant.colors) : "none") + "</li>\n";
   html += "<li>Security level: " + HtmlEscape(merchant.has_security ? merchant.level : "default") + "</li>\n";
   html += "<li>Checkout form: " + std::string(merchant.has_checkout ? "stored" : "none") + "</li>\n";
-  html += "<li>Orders: " + std::to_string(merchant.orders.size()) + "</li>\n</ul>";
+  std::size_t orders = 0;
+  std::string error;
+  html += "<li>Orders: " +
+          (db_->CountOrders(number, orders, error) ? std::to_string(orders) : "not readable: " + HtmlEscape(error)) +
+          "</li>\n</ul>";
   Answer answer;
   answer.body = Page("Merchant administration", html);
   return answer;

@@ -29,10 +29,6 @@ inline constexpr const char* kOrderPath = "/o/order.dll";
 inline constexpr const char* kRetrievePath = "/g/getorders.dll";
 inline constexpr const char* kAdminPath = "/a/admin.dll";
 
-// The oldest orders go once a merchant holds more than this many, or more
-// than this many bytes of them.
-inline constexpr std::size_t kMaxOrdersPerMerchant = 1000;
-inline constexpr std::size_t kMaxOrderBytesPerMerchant = 16u * 1024 * 1024;
 // The longest private key RC4 takes.
 inline constexpr std::size_t kMaxKeyLength = 255;
 
@@ -103,24 +99,19 @@ struct MerchantState {
   std::string urlpath;
   bool has_checkout = false;
   std::string checkout_html;
+  // In the text format and in a whole reading of the state; while the
+  // sandbox runs its orders stay in the shop's database.
   std::vector<Order> orders;
-  // Not kept in the file: the bytes the orders hold, and the number the next
-  // appended order takes in the file (orders numbered before it may have
-  // gone at the bounds).
-  std::size_t order_bytes = 0;
+  // Not in the text: the number the next order appended to it would take.
   std::size_t next_order_index = 0;
 };
-
-// Names and values of an order, counted for the bound above.
-std::size_t OrderBytes(const Order& order);
-// Lets the oldest orders go until the merchant is within the bounds.
-void KeepOrdersBounded(MerchantState& merchant);
 
 struct State {
   std::map<std::string, MerchantState> merchants;
 };
 
-// The state as lines "KEY=VALUE": KEY is parts joined by "/", each part and
+// The text format of the state (an earlier sandbox kept its state so; the
+// sandbox shows what it holds so): lines "KEY=VALUE": KEY is parts joined by "/", each part and
 // the value form-urlencoded. Parsing refuses lines it does not know.
 std::string SerializeState(const State& state);
 // The lines of one order numbered `index` in the file.
@@ -155,21 +146,26 @@ struct Answer {
   int status = 200;
   std::string content_type = "text/html; charset=windows-1252";
   std::string body;
-  bool state_changed = false;  // the caller should save the state
-  // The merchant whose newest order the caller should append to the state
-  // file; the order stands acknowledged only once that has succeeded.
-  std::string new_order;
-  std::string set_cookie;   // a Set-Cookie header value, or empty
-  std::string placed_cart;  // the cart to empty once the order is saved
+  bool state_changed = false;  // an upload changed the settings (and they are saved)
+  std::string set_cookie;      // a Set-Cookie header value, or empty
 };
 
 class Carts;
+class ShopDb;
 struct Cart;
 struct Totals;
 
 // The endpoints' logic. Not thread-safe: the wiring serialises the calls.
+// What an answer acknowledges (an upload taken, an order received) is in the
+// database before the answer is made; what could not be saved is answered
+// with an error page and taken back.
 class Sandbox {
  public:
+  // Settings and orders in `db`, whose settings the caller has read into
+  // `settings`.
+  Sandbox(Accounts accounts, std::unique_ptr<ShopDb> db, State settings);
+  // `state` (settings and orders) in a database in memory, for a sandbox
+  // given no state file.
   Sandbox(Accounts accounts, State state);
   Sandbox(Sandbox&&) noexcept;
   Sandbox& operator=(Sandbox&&) noexcept;
@@ -182,7 +178,7 @@ class Sandbox {
   // The shop: a purchase post adds to the shopper's cart (found by the
   // cookie in `cookie_header`), a view-cart post shows it, the cart page
   // changes it and goes to checkout, and the checkout page's submit stores
-  // the order.
+  // the order and then empties the cart.
   Answer Order(const Fields& form, const std::string& cookie_header = {});
   // The order list of a merchant, once the password is given: a get-orders
   // post (merchant, password) or the browser's query (m=<Encode64 account>,
@@ -190,15 +186,15 @@ class Sandbox {
   Answer Retrieve(const Fields& form);
   // What the sandbox is, its endpoints and accounts.
   Answer FrontPage() const;
-  // Empties a cart once its order is saved.
-  void ClearCart(const std::string& placed_cart);
 
   // The private key used for deciphering: the uploaded one, else the
   // account's.
   std::string KeyFor(const std::string& merchant) const;
 
+  // The merchants' settings (without their orders).
   const State& state() const { return state_; }
-  State& mutable_state() { return state_; }
+  // Settings and every order, read from the database.
+  bool Held(State& state, std::string& error) const;
 
  private:
   // The login form posts to `action` with `zovaction`.
@@ -210,14 +206,15 @@ class Sandbox {
   Answer UploadSecurity(const std::string& number, MerchantState& merchant, const Fields& form);
   Answer GetCheckoutForm(const MerchantState* merchant) const;
   Answer UploadCheckoutForm(MerchantState& merchant, const Fields& form);
-  std::string OrdersPage(const std::string& merchant) const;
+  Answer OrdersPage(const std::string& merchant) const;
   bool LoggedIn(const std::string& merchant, const std::string& password) const;
   Answer CartAnswer(const std::string& merchant, Cart& cart, const std::string& note, int status = 200) const;
   Answer CheckoutPage(const std::string& merchant, Cart& cart) const;
-  Answer PlaceOrder(const std::string& merchant, const std::string& cart_key, Cart& cart, const Fields& form);
+  Answer PlaceOrder(const std::string& merchant, const std::string& cart_id, Cart& cart, const Fields& form);
 
   Accounts accounts_;
   State state_;
+  std::unique_ptr<ShopDb> db_;
   std::unique_ptr<Carts> carts_;
 };
 

@@ -11,6 +11,7 @@
 #include "sandbox/shop/cart.h"
 #include "sandbox/shop/checkout.h"
 #include "sandbox/shop/sandbox_core.h"
+#include "sandbox/shop/shop_db.h"
 #include "sandbox/shop/totals.h"
 
 namespace quillcart::sandbox {
@@ -89,11 +90,6 @@ Answer ShopRefusal(int status, const std::string& title, const std::string& mess
 
 }  // namespace
 
-void Sandbox::ClearCart(const std::string& placed_cart) {
-  const std::size_t colon = placed_cart.find(':');
-  if (colon != std::string::npos) carts_->Clear(placed_cart.substr(0, colon), placed_cart.substr(colon + 1));
-}
-
 Answer Sandbox::CartAnswer(const std::string& merchant, Cart& cart, const std::string& note, int status) const {
   auto it = state_.merchants.find(merchant);
   const MerchantState* held = it == state_.merchants.end() ? nullptr : &it->second;
@@ -170,7 +166,7 @@ Answer Sandbox::CheckoutPage(const std::string& merchant, Cart& cart) const {
   return answer;
 }
 
-Answer Sandbox::PlaceOrder(const std::string& merchant, const std::string& cart_key, Cart& cart, const Fields& form) {
+Answer Sandbox::PlaceOrder(const std::string& merchant, const std::string& cart_id, Cart& cart, const Fields& form) {
   auto it = state_.merchants.find(merchant);
   const Totals totals =
       ComputeTotals(cart.lines, it == state_.merchants.end() ? Fields() : it->second.shipping, cart.shipping_choice);
@@ -199,14 +195,19 @@ Answer Sandbox::PlaceOrder(const std::string& merchant, const std::string& cart_
   if (!totals.insurance_caption.empty()) order.fields.emplace_back("insurance", totals.insurance.Text());
   order.fields.emplace_back("total", totals.total.Text());
 
-  MerchantState& held = state_.merchants[merchant];
-  held.order_bytes += OrderBytes(order);
-  held.orders.push_back(std::move(order));
-  KeepOrdersBounded(held);
+  std::string error;
+  if (!db_->AddOrder(merchant, order, error)) {
+    // The cart stays for another try.
+    Answer failed;
+    failed.status = 500;
+    failed.body = Page("Order not received", "<h1>Order not received</h1>\n<p>The sandbox could not store the order: " +
+                                                 HtmlEscape(error) + "</p>\n<p>Nothing has been ordered.</p>");
+    return failed;
+  }
+  // The cart goes only once its order is kept.
+  carts_->Clear(cart_id, merchant);
 
   Answer answer;
-  answer.new_order = merchant;
-  answer.placed_cart = cart_key;
   answer.body = Page("Order received", "<h1>Order received</h1>\n<p>Thank you. Your order of " + totals.total.Text() +
                                            " has been received by merchant " + HtmlEscape(merchant) + ".</p>");
   return answer;
@@ -288,7 +289,7 @@ Answer Sandbox::Order(const Fields& form, const std::string& cookie_header) {
         for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
         return ShopRefusal(422, "Required fields are empty", "Please fill in: " + names + ".", cookie);
       }
-      answer = PlaceOrder(number, id + ":" + number, cart, form);
+      answer = PlaceOrder(number, id, cart, form);
     }
     answer.set_cookie = cookie;
     return answer;

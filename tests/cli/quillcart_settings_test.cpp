@@ -20,6 +20,7 @@
 #include "tests/support/http_work_folder.h"
 #include "tests/support/sandbox_process.h"
 #include "sandbox/shop/sandbox_core.h"
+#include "sandbox/shop/shop_db.h"
 
 namespace quillcart {
 namespace {
@@ -61,7 +62,7 @@ class CliSandboxTest : public CliTest {
   sandbox::MerchantState Held() {
     sandbox::State state;
     std::string error;
-    EXPECT_TRUE(sandbox::LoadStateFile(StatePath(), state, error)) << error;
+    EXPECT_TRUE(sandbox::ReadStateFile(StatePath(), state, error)) << error;
     auto it = state.merchants.find("1234");
     return it == state.merchants.end() ? sandbox::MerchantState{} : it->second;
   }

@@ -20,6 +20,7 @@
 #include "tests/support/protected_purchase.h"
 #include "tests/support/sandbox_process.h"
 #include "sandbox/shop/sandbox_core.h"
+#include "sandbox/shop/shop_db.h"
 
 namespace quillcart {
 namespace {
@@ -102,9 +103,10 @@ TEST_F(SandboxProcessTest, EveryAdministrationActionIsKept) {
 
   // What the sandbox holds, over HTTP and in its file, is the same.
   const std::string held = Get("/sandbox/state");
-  EXPECT_EQ(ReadFile(work_.path() / "state.txt"), held);
   sandbox::State state;
   std::string error;
+  ASSERT_TRUE(sandbox::ReadStateFile((work_.path() / "state.txt").string(), state, error)) << error;
+  EXPECT_EQ(sandbox::SerializeState(state), held);
   ASSERT_TRUE(sandbox::ParseState(held, state, error)) << error;
   const sandbox::MerchantState& merchant = state.merchants.at("1234");
   EXPECT_EQ(sandbox::FieldValue(merchant.shipping, "shipping"), shipping);

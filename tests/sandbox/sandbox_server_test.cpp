@@ -11,7 +11,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
 #include <sstream>
 #include <vector>
 
@@ -28,6 +33,7 @@
 #include "tests/support/protected_purchase.h"
 #include "tests/support/sandbox_process.h"
 #include "sandbox/shop/sandbox_core.h"
+#include "sandbox/shop/shop_db.h"
 
 namespace quillcart {
 namespace {
@@ -267,12 +273,15 @@ TEST_F(WholePurchaseTest, WholePurchase) {
   EXPECT_THAT(shopper.Post(sandbox::kOrderPath, "merchant=1234&openshopcart=View").body, HasSubstr("Your cart is empty."));
 }
 
-// Places one order as a new shopper; the sandbox's status answer.
-int PlaceOrder(int port, int n) {
+// Places one order as a new shopper, billed to `name`; the sandbox's status
+// answer.
+int PlaceOrder(int port, const std::string& sku, const std::string& name) {
   Shopper shopper(port);
-  shopper.Post(sandbox::kOrderPath, "merchant=1234&additem=Buy&sku=S" + std::to_string(n) + "&price=%241");
-  return shopper.Post(sandbox::kOrderPath, "merchant=1234&billname%2a=N" + std::to_string(n) + "&checkout=Submit").status;
+  shopper.Post(sandbox::kOrderPath, "merchant=1234&additem=Buy&sku=" + sku + "&price=%241");
+  return shopper.Post(sandbox::kOrderPath, "merchant=1234&billname%2a=" + name + "&checkout=Submit").status;
 }
+
+int PlaceOrder(int port, int n) { return PlaceOrder(port, "S" + std::to_string(n), "N" + std::to_string(n)); }
 
 TEST_F(SandboxServerTest, AcknowledgedOrdersOutliveAKill) {
   Start();
@@ -289,6 +298,76 @@ TEST_F(SandboxServerTest, AcknowledgedOrdersOutliveAKill) {
   ASSERT_EQ(orders.size(), static_cast<std::size_t>(kOrders));
   EXPECT_EQ(sandbox::FieldValue(orders.back().fields, "billname*"), "N" + std::to_string(kOrders - 1));
   EXPECT_EQ(sandbox::FieldValue(state.merchants.at("1234").orders.front().fields, "item1"), "1 x S0  @ $1.00 = $1.00");
+}
+
+// Shoppers post orders side by side while the sandbox is killed at a random
+// moment, a few times over: after each restart every order it acknowledged
+// is there, once.
+TEST_F(SandboxServerTest, AcknowledgedOrdersOutliveAKillAtAnyMoment) {
+  Start();
+  ASSERT_EQ(Admin(Upload("Accept+New+Checkout+HTML", "checkouthtml=x")).status, 200);
+  std::mt19937 random(::testing::UnitTest::GetInstance()->random_seed());
+  std::mutex mutex;
+  std::vector<std::string> acknowledged;
+  constexpr int kRounds = 4, kShoppers = 4;
+  for (int round = 0; round < kRounds; ++round) {
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> shoppers;
+    for (int s = 0; s < kShoppers; ++s) {
+      shoppers.emplace_back([&, s, port = port()] {
+        for (int n = 0; !stop; ++n) {
+          const std::string name = "R" + std::to_string(round) + "S" + std::to_string(s) + "N" + std::to_string(n);
+          if (PlaceOrder(port, "X", name) != 200) break;
+          std::lock_guard<std::mutex> lock(mutex);
+          acknowledged.push_back(name);
+        }
+      });
+    }
+    const int after_ms = std::uniform_int_distribution<int>(50, 600)(random);
+    std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
+    EXPECT_TRUE(sandbox_->Signal(SIGKILL, 2000));
+    stop = true;
+    for (std::thread& shopper : shoppers) shopper.join();
+
+    Start();
+    sandbox::State state;
+    std::string error;
+    ASSERT_TRUE(sandbox::ParseState(Exchange(port(), Get("/sandbox/state")).body, state, error)) << error;
+    std::multiset<std::string> kept;
+    for (const sandbox::Order& order : state.merchants["1234"].orders) {
+      kept.insert(sandbox::FieldValue(order.fields, "billname*"));
+    }
+    for (const std::string& name : acknowledged) {
+      EXPECT_EQ(kept.count(name), 1u) << name << " was acknowledged; killed after " << after_ms << " ms";
+    }
+  }
+  EXPECT_GT(acknowledged.size(), static_cast<std::size_t>(kRounds)) << "the shoppers hardly ordered";
+}
+
+TEST_F(SandboxServerTest, ASecondSandboxOnTheSameStateIsRefused) {
+  Start();
+  std::string output;
+  EXPECT_EQ(RunToEnd("--port 0 --merchant 1234 --password pw --state " + StatePath(), output), 2);
+  EXPECT_THAT(output, HasSubstr(StatePath() + " is in use by another sandbox (process " +
+                                std::to_string(sandbox_->pid()) + ")"));
+  // The first goes on serving.
+  EXPECT_EQ(Admin(Upload("Accept+New+Checkout+HTML", "checkouthtml=x")).status, 200);
+}
+
+TEST_F(SandboxServerTest, TextStateOfAnEarlierSandboxIsConvertedAndKept) {
+  const std::string text = "# quillcart-sandbox state\nm/1234/checkouthtml=old%20page\n"
+                           "m/1234/order/0/kind=checkout\nm/1234/order/0/zovkey=absent\n"
+                           "m/1234/order/0/field/billname%2A=Ann\n";
+  std::ofstream(StatePath(), std::ios::binary) << text;
+  Start();
+  EXPECT_THAT(Admin(Upload("getckform", "")).body, HasSubstr("old page"));
+  ASSERT_EQ(PlaceOrder(port(), 1), 200);
+  const std::string orders = Admin("zovaction=login").body;
+  EXPECT_THAT(orders, HasSubstr("Orders: 2"));
+  std::ifstream kept(StatePath() + sandbox::kConvertedSuffix, std::ios::binary);
+  std::stringstream read;
+  read << kept.rdbuf();
+  EXPECT_EQ(read.str(), text) << "the text stays beside the database";
 }
 
 TEST_F(SandboxServerTest, RefusesToStartOnAStatePathItCannotUse) {
@@ -313,16 +392,16 @@ TEST_F(SandboxServerTest, RefusesToStartOnAStatePathItCannotUse) {
 }
 
 TEST_F(SandboxServerTest, FailedSavesAreNeverAcknowledged) {
-  // Beyond 4 KB every write to the state file fails.
-  Start({}, {"/usr/bin/prlimit", "--fsize=4096", "--"});
-  HttpAnswer answer = Admin(Upload("Accept+New+Checkout+HTML", "checkouthtml=" + std::string(6000, 'x')));
+  // Beyond 256 KB every write to the state's files fails.
+  Start({}, {"/usr/bin/prlimit", "--fsize=262144", "--"});
+  HttpAnswer answer = Admin(Upload("Accept+New+Checkout+HTML", "checkouthtml=" + std::string(300000, 'x')));
   EXPECT_EQ(answer.status, 500);
   EXPECT_THAT(answer.body, HasSubstr(sandbox::kNotChangedMarker));
   ASSERT_EQ(Admin(Upload("Accept+New+Checkout+HTML", "checkouthtml=small")).status, 200);
 
   Shopper shopper(port());
   shopper.Post(sandbox::kOrderPath, "merchant=1234&additem=Buy&sku=S&price=%241");
-  answer = shopper.Post(sandbox::kOrderPath, "merchant=1234&note=" + std::string(6000, 'y') + "&checkout=Submit");
+  answer = shopper.Post(sandbox::kOrderPath, "merchant=1234&note=" + std::string(300000, 'y') + "&checkout=Submit");
   EXPECT_EQ(answer.status, 500);
   EXPECT_THAT(answer.body, HasSubstr("Order not received"));
   EXPECT_THAT(shopper.Post(sandbox::kOrderPath, "merchant=1234&openshopcart=View").body, HasSubstr("S")) << "the cart stays";

@@ -355,35 +355,6 @@ TEST_F(SandboxTest, UnknownMerchantIsRefusedAndRetrievalAsksForTheLogin) {
   EXPECT_THAT(sandbox_.Retrieve({{"merchant", kMerchant}, {"password", kPassword}}).body, HasSubstr("No orders."));
 }
 
-struct BoundCase {
-  const char* name;
-  std::size_t orders;
-  std::size_t value_bytes;
-  std::size_t kept;
-};
-
-class OrderBoundTest : public ::testing::TestWithParam<BoundCase> {};
-
-TEST_P(OrderBoundTest, OldestGoFirst) {
-  MerchantState merchant;
-  for (std::size_t i = 0; i < GetParam().orders; ++i) {
-    merchant.orders.push_back({"checkout", "absent", {{"n", std::to_string(i)}, {"pad", std::string(GetParam().value_bytes, 'x')}}});
-    merchant.order_bytes += OrderBytes(merchant.orders.back());
-    KeepOrdersBounded(merchant);
-  }
-  ASSERT_EQ(merchant.orders.size(), GetParam().kept);
-  EXPECT_EQ(FieldValue(merchant.orders.back().fields, "n"), std::to_string(GetParam().orders - 1));
-  EXPECT_EQ(FieldValue(merchant.orders.front().fields, "n"), std::to_string(GetParam().orders - GetParam().kept));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Bounds, OrderBoundTest,
-    ::testing::Values(BoundCase{"UnderTheCount", 10, 10, 10},
-                      BoundCase{"ByCount", kMaxOrdersPerMerchant + 2, 10, kMaxOrdersPerMerchant},
-                      // 4 MB each: four make more than 16 MB with their names, so three stay.
-                      BoundCase{"ByBytes", 6, 4u * 1024 * 1024, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST_F(SandboxTest, AdminPageAsksForThePasswordAndShowsNoSecrets) {
   sandbox_ = Sandbox(MakeAccounts("PrivKey"), State());
   for (const Fields& query : {Fields{{"m", Encode64(kMerchant)}, {"p", ""}, {"f", ""}}, Fields{{"m", Encode64("9999")}}}) {
