@@ -68,12 +68,7 @@ bool StateFile::AppendOrder(State& state, const std::string& merchant, std::stri
   MerchantState& held = it->second;
   if (appended_bytes_ >= kCompactAfter && appended_bytes_ >= whole_bytes_) {
     // The whole state holds the new order already.
-    if (!Rewrite(state, error)) {
-      held.order_bytes -= OrderBytes(held.orders.back());
-      held.orders.pop_back();
-      return false;
-    }
-    return true;
+    return Rewrite(state, error);
   }
   const std::string lines = OrderLines(merchant, held.next_order_index, held.orders.back());
   std::size_t written = 0;
@@ -92,8 +87,6 @@ bool StateFile::AppendOrder(State& state, const std::string& merchant, std::stri
         [[maybe_unused]] const int cut = ::ftruncate(append_fd_, info.st_size - static_cast<off_t>(written));
       }
     }
-    held.order_bytes -= OrderBytes(held.orders.back());
-    held.orders.pop_back();
     return false;
   }
   ++held.next_order_index;
@@ -105,30 +98,6 @@ bool StateFile::AppendOrder(State& state, const std::string& merchant, std::stri
 void StateFile::Sync() {
   if (append_fd_ >= 0) ::fdatasync(append_fd_);
   last_sync_ = std::chrono::steady_clock::now();
-}
-
-}  // namespace quillcart::sandbox
-
-namespace quillcart::sandbox {
-
-Answer Persist(Answer answer, State& state, StateFile* file) {
-  if (!file) return answer;
-  std::string error;
-  if (answer.state_changed && !file->Rewrite(state, error)) {
-    Answer failed;
-    failed.status = 500;
-    failed.body = Page("Not saved", "<h1>Not saved</h1>\n<p>The sandbox could not save the change: " +
-                                        HtmlEscape(error) + "</p>\n<p>" + kNotChangedMarker + "</p>");
-    return failed;
-  }
-  if (!answer.new_order.empty() && !file->AppendOrder(state, answer.new_order, error)) {
-    Answer failed;
-    failed.status = 500;
-    failed.body = Page("Order not received", "<h1>Order not received</h1>\n<p>The sandbox could not store the order: " +
-                                                 HtmlEscape(error) + "</p>\n<p>Nothing has been ordered.</p>");
-    return failed;
-  }
-  return answer;
 }
 
 }  // namespace quillcart::sandbox

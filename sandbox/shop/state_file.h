@@ -10,11 +10,12 @@
 #include <cstddef>
 #include <string>
 
-#include "sandbox/shop/sandbox_core.h"
+#include "sandbox/shop/state.h"
+#include "sandbox/shop/state_store.h"
 
 namespace quillcart::sandbox {
 
-class StateFile {
+class StateFile final : public StateStore {
  public:
   StateFile() = default;
   ~StateFile();
@@ -24,13 +25,13 @@ class StateFile {
   // Refuses a path that is a folder or that cannot be written; loads the
   // file (a missing one is the empty state) and rewrites it.
   bool Open(const std::string& path, State& state, std::string& error);
-  // Appends the newest order of `merchant`; on failure nothing counts and
-  // the caller takes the order back.
-  bool AppendOrder(State& state, const std::string& merchant, std::string& error);
+  // Appends the newest order of `merchant`; on failure nothing of it is
+  // in the file (the caller takes the order back).
+  bool AppendOrder(State& state, const std::string& merchant, std::string& error) override;
   // Writes the whole state (after an upload, or to compact the file).
-  bool Rewrite(State& state, std::string& error);
+  bool Rewrite(State& state, std::string& error) override;
   // Puts what was appended on the disk.
-  void Sync();
+  void Sync() override;
 
  private:
   std::string path_;
@@ -39,14 +40,5 @@ class StateFile {
   std::size_t appended_bytes_ = 0;  // appended since
   std::chrono::steady_clock::time_point last_sync_;
 };
-
-}  // namespace quillcart::sandbox
-
-namespace quillcart::sandbox {
-
-// Saves what an answer changed: a changed state is rewritten, a new order
-// appended. A save that fails turns the answer into an error page, so that
-// nothing unsaved is acknowledged.
-Answer Persist(Answer answer, State& state, StateFile* file);
 
 }  // namespace quillcart::sandbox

@@ -9,7 +9,7 @@
 #include "tests/support/protected_purchase.h"
 #include "sandbox/shop/cart.h"
 #include "sandbox/shop/checkout.h"
-#include "sandbox/shop/sandbox_core.h"
+#include "sandbox/shop/sandbox.h"
 
 namespace quillcart::sandbox {
 namespace {

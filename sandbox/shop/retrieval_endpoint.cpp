@@ -1,8 +1,10 @@
 // The order retrieval endpoint: the merchant's orders, behind the password.
 
+#include "sandbox/shop/retrieval_endpoint.h"
+
 #include <string>
 
-#include "sandbox/shop/sandbox_core.h"
+#include "sandbox/shop/page.h"
 
 namespace quillcart::sandbox {
 namespace {
@@ -24,14 +26,14 @@ std::string ZovkeyText(const std::string& check) {
 
 }  // namespace
 
-std::string Sandbox::OrdersPage(const std::string& number) const {
-  auto it = state_.merchants.find(number);
+std::string OrdersPage(const State& state, const std::string& number) {
+  auto it = state.merchants.find(number);
   std::string html = "<h1>Orders</h1>\n<p>Merchant " + HtmlEscape(number) + "</p>\n";
-  if (it == state_.merchants.end() || it->second.orders.empty()) {
+  if (it == state.merchants.end() || it->second.orders.empty()) {
     html += "<p>No orders.</p>";
   } else {
     for (std::size_t i = 0; i < it->second.orders.size(); ++i) {
-      const ::quillcart::sandbox::Order& order = it->second.orders[i];
+      const Order& order = it->second.orders[i];
       html += "<h2>Order " + std::to_string(i + 1) + " (" + HtmlEscape(order.kind) + ")</h2>\n" +
               FieldsTable(order.fields);
       // Purchase posts kept by earlier sandboxes carry their zovkey check.
@@ -41,11 +43,11 @@ std::string Sandbox::OrdersPage(const std::string& number) const {
   return Page("Orders", html);
 }
 
-Answer Sandbox::Retrieve(const Fields& form) {
+Answer RetrievalEndpoint::Post(const Fields& form) const {
   const std::string number = QueryMerchant(form);
-  if (!LoggedIn(number, QueryPassword(form))) return LoginRefused(kRetrievePath, "getorders");
+  if (!shop_.LoggedIn(number, QueryPassword(form))) return LoginRefused(kRetrievePath, "getorders");
   Answer answer;
-  answer.body = OrdersPage(number);
+  answer.body = OrdersPage(shop_.state, number);
   return answer;
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+// The developer endpoints under /sandbox/: what the sandbox holds, the
+// latest shopper posts, and the fault it plays. Plain text.
+
+#include <string_view>
+
+#include "sandbox/shop/answer.h"
+#include "sandbox/shop/fault.h"
+#include "sandbox/shop/form.h"
+#include "sandbox/shop/post_log.h"
+#include "sandbox/shop/state.h"
+
+namespace quillcart::sandbox {
+
+class DeveloperEndpoints {
+ public:
+  DeveloperEndpoints(const State& state, const PostLog& posts, Fault& fault)
+      : state_(state), posts_(posts), fault_(fault) {}
+
+  // Whether `path` is one of them.
+  static bool Serves(std::string_view path);
+  // GET /sandbox/state: the state file's text; /sandbox/posts: the post
+  // log; /sandbox/fault?mode=MODE sets the fault (400 for a mode it does
+  // not know, the fault then stays).
+  Answer Get(std::string_view path, const Fields& query);
+
+ private:
+  const State& state_;
+  const PostLog& posts_;
+  Fault& fault_;
+};
+
+}  // namespace quillcart::sandbox
