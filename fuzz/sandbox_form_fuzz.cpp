@@ -8,7 +8,7 @@
 #include <string>
 
 #include "sandbox/http/server.h"
-#include "sandbox/shop/sandbox_core.h"
+#include "sandbox/shop/sandbox.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

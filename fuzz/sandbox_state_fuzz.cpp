@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "sandbox/shop/sandbox_core.h"
+#include "sandbox/shop/state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

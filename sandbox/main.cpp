@@ -13,23 +13,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "sandbox/http/server.h"
-#include "sandbox/shop/post_log.h"
-#include "sandbox/shop/sandbox_core.h"
+#include "sandbox/shop/accounts.h"
+#include "sandbox/shop/fault.h"
+#include "sandbox/shop/sandbox.h"
+#include "sandbox/shop/service.h"
 #include "sandbox/shop/shop_db.h"
 
 namespace {
 
 namespace sb = quillcart::sandbox;
-using sb::Answer;
-using sb::Fault;
-using sb::Fields;
-using sb::HttpRequest;
-using sb::HttpResponse;
 
 constexpr const char* kEndpointsHelp =
     "Endpoints (127.0.0.1 only):\n"
@@ -41,112 +37,9 @@ constexpr const char* kEndpointsHelp =
     "  GET  /sandbox/posts      the latest shopper posts as received (secrets masked)\n"
     "  GET  /sandbox/fault?mode=none|delay:MS|hang|close|404|large:N\n";
 
-struct Service {
-  sb::Sandbox sandbox;
-  sb::HttpServer* server = nullptr;
-  std::mutex mutex;  // guards sandbox, fault and posts
-  Fault fault;
-  sb::PostLog posts;
-};
-
-HttpResponse FromAnswer(const Answer& answer) {
-  HttpResponse response;
-  response.status = answer.status;
-  response.content_type = answer.content_type;
-  response.body = answer.body;
-  if (!answer.set_cookie.empty()) response.headers.emplace_back("Set-Cookie", answer.set_cookie);
-  return response;
-}
-
-HttpResponse PlainText(int status, const std::string& text) {
-  HttpResponse response;
-  response.status = status;
-  response.content_type = "text/plain; charset=windows-1252";
-  response.body = text;
-  return response;
-}
-
-// Plays the fault in force; true when it has answered instead of the
-// endpoint.
-bool PlayFault(Service& service, const HttpRequest& request, HttpResponse& response) {
-  Fault fault;
-  {
-    std::lock_guard<std::mutex> lock(service.mutex);
-    fault = service.fault;
-  }
-  switch (fault.kind) {
-    case Fault::Kind::kNone:
-      return false;
-    case Fault::Kind::kDelay:
-      service.server->WaitForStop(fault.value);
-      return false;
-    case Fault::Kind::kHang:
-      response.disposal = HttpResponse::Disposal::kHang;
-      return true;
-    case Fault::Kind::kClose:
-      response.disposal = HttpResponse::Disposal::kDrop;
-      return true;
-    case Fault::Kind::kNotFound:
-      response = sb::ErrorResponse(404, request.path + " is not here.");
-      response.body = sb::Page("Not Found", "<h1>404 Not Found</h1>\n<p>" + sb::HtmlEscape(request.path) +
-                                                " is not here.</p>");
-      return true;
-    case Fault::Kind::kLarge: {
-      std::string body(static_cast<std::size_t>(fault.value), 'x');
-      for (std::size_t i = 0; i < body.size(); i += 64) body[i] = '\n';
-      response = PlainText(200, std::move(body));
-      return true;
-    }
-  }
-  return false;
-}
-
-HttpResponse Handle(Service& service, const HttpRequest& request) {
-  if (request.path == "/sandbox/state") {
-    sb::State held;
-    std::string error;
-    std::lock_guard<std::mutex> lock(service.mutex);
-    if (!service.sandbox.Held(held, error)) return PlainText(500, "cannot read the state: " + error + "\n");
-    return PlainText(200, sb::SerializeState(held));
-  }
-  if (request.path == "/sandbox/posts") {
-    std::lock_guard<std::mutex> lock(service.mutex);
-    return PlainText(200, service.posts.Text());
-  }
-  if (request.path == "/sandbox/fault") {
-    Fault wanted;
-    const std::string mode = sb::FieldValue(sb::ParseForm(request.query), "mode");
-    if (!sb::ParseFault(mode, wanted)) return PlainText(400, "unknown fault mode: " + mode + "\n");
-    std::lock_guard<std::mutex> lock(service.mutex);
-    service.fault = wanted;
-    return PlainText(200, "fault=" + sb::FaultText(wanted) + "\n");
-  }
-  if (request.path == "/") {
-    std::lock_guard<std::mutex> lock(service.mutex);
-    return FromAnswer(service.sandbox.FrontPage());
-  }
-  const bool admin = request.path == sb::kAdminPath;
-  const bool order = request.path == sb::kOrderPath;
-  const bool retrieve = request.path == sb::kRetrievePath;
-  if (!admin && !order && !retrieve) return sb::ErrorResponse(404, request.path + " is not a path of this service.");
-
-  HttpResponse response;
-  if (PlayFault(service, request, response)) return response;
-  const bool post = request.method == "POST";
-  const Fields fields = sb::ParseForm(post ? request.body : request.query);
-  std::lock_guard<std::mutex> lock(service.mutex);
-  // What an answer acknowledges is saved before the answer is made.
-  Answer answer;
-  if (admin && post) return FromAnswer(service.sandbox.Admin(fields));
-  if (admin) {
-    answer = service.sandbox.AdminPage(fields);
-  } else if (order) {
-    answer = service.sandbox.Order(fields, request.Header("Cookie"));
-  } else {
-    answer = service.sandbox.Retrieve(fields);
-  }
-  if (post) service.posts.Add({request.path, answer.status, fields});
-  return FromAnswer(answer);
+int Refuse(const std::string& message) {
+  std::fprintf(stderr, "quillcart-sandbox: %s\n", message.c_str());
+  return 2;
 }
 
 }  // namespace
@@ -166,6 +59,9 @@ int main(int argc, char** argv) {
                  "database file that keeps what was uploaded and ordered (a text state is converted)");
   app.add_option("--fault", fault_text, "none, delay:MS, hang, close, 404 or large:N");
   app.add_option("--max-body", limits.max_body, "largest request body in bytes");
+  app.add_option("--max-connections", limits.max_connections,
+                 "connections served at once; a new one beyond it closes the one waiting longest")
+      ->check(CLI::Range(1, 4096));
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -174,33 +70,18 @@ int main(int argc, char** argv) {
 
   sb::Accounts accounts;
   std::string error;
-  if (!accounts_file.empty() && !accounts.LoadFile(accounts_file, error)) {
-    std::fprintf(stderr, "quillcart-sandbox: %s\n", error.c_str());
-    return 2;
-  }
+  if (!accounts_file.empty() && !accounts.LoadFile(accounts_file, error)) return Refuse(error);
   if (!merchant.empty()) accounts.Add(merchant, {password, key});
-  if (accounts.empty()) {
-    std::fprintf(stderr, "quillcart-sandbox: no merchant account (give --accounts or --merchant)\n");
-    return 2;
-  }
-  if (key.size() > sb::kMaxKeyLength) {
-    std::fprintf(stderr, "quillcart-sandbox: the key is longer than 255 bytes\n");
-    return 2;
-  }
-  Fault fault;
-  if (!sb::ParseFault(fault_text, fault)) {
-    std::fprintf(stderr, "quillcart-sandbox: unknown fault mode %s\n", fault_text.c_str());
-    return 2;
-  }
+  if (accounts.empty()) return Refuse("no merchant account (give --accounts or --merchant)");
+  if (key.size() > sb::kMaxKeyLength) return Refuse("the key is longer than 255 bytes");
+  sb::Fault fault;
+  if (!sb::ParseFault(fault_text, fault)) return Refuse("unknown fault mode " + fault_text);
   // Held until the process ends: a second sandbox on the same state is
   // refused here.
   std::unique_ptr<sb::ShopDb> db =
       state_path.empty() ? sb::ShopDb::OpenInMemory(error) : sb::ShopDb::Open(state_path, error);
   sb::State settings;
-  if (!db || !db->LoadSettings(settings, error)) {
-    std::fprintf(stderr, "quillcart-sandbox: %s\n", error.c_str());
-    return 2;
-  }
+  if (!db || !db->LoadSettings(settings, error)) return Refuse(error);
   if (!db->converted_to().empty()) {
     std::fprintf(stderr, "quillcart-sandbox: %s was a text state; it is a database now, the text is kept as %s\n",
                  state_path.c_str(), db->converted_to().c_str());
@@ -218,13 +99,12 @@ int main(int argc, char** argv) {
   // A state file beyond the file size limit fails its write instead.
   ::signal(SIGXFSZ, SIG_IGN);
 
-  Service service{sb::Sandbox(std::move(accounts), std::move(db), std::move(settings))};
-  service.fault = fault;
+  sb::Service service(sb::Sandbox(std::move(accounts), std::move(db), std::move(settings)), fault);
   limits.hang_limit_ms = sb::kMaxFaultDelayMs;
   sb::HttpServer server(
-      limits, [&service](const HttpRequest& request) { return Handle(service, request); },
+      limits, [&service](const sb::HttpRequest& request) { return service.Handle(request); },
       [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
-  service.server = &server;
+  service.SetPause([&server](long ms) { server.WaitForStop(ms); });
   if (!server.Listen(port, error)) {
     std::fprintf(stderr, "quillcart-sandbox: %s\n", error.c_str());
     return 1;

@@ -120,45 +120,6 @@ void Linger(int fd) {
 
 }  // namespace
 
-std::string HttpRequest::Header(std::string_view name) const {
-  for (const auto& [field, value] : headers) {
-    if (EqualsIgnoringCase(field, name)) return value;
-  }
-  return {};
-}
-
-const char* StatusText(int status) {
-  switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 409: return "Conflict";
-    case 411: return "Length Required";
-    case 413: return "Payload Too Large";
-    case 422: return "Unprocessable Content";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    case 505: return "HTTP Version Not Supported";
-    default: return "Status";
-  }
-}
-
-HttpResponse ErrorResponse(int status, const std::string& message) {
-  HttpResponse response;
-  response.status = status;
-  const std::string title = "Error " + std::to_string(status);
-  response.body = "<!DOCTYPE html>\n<html><head><meta charset=\"windows-1252\"><title>" + title +
-                  "</title></head>\n<body>\n<h1>" + title + "</h1>\n<p>" + HtmlEscape(message) + "</p>\n</body></html>\n";
-  if (status == 405) response.headers.emplace_back("Allow", "GET, HEAD, POST");
-  return response;
-}
-
 int ParseRequestHead(std::string_view head, const HttpLimits& limits, HttpRequest& request,
                      std::size_t& content_length, std::string& message) {
   content_length = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "sandbox/shop/protection.h"
 #include "storefront/button_survey.h"
 
 namespace quillcart::sandbox {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sandbox/shop/sandbox_core.h"
+#include "sandbox/shop/form.h"
 
 namespace quillcart::sandbox {
 

@@ -10,7 +10,7 @@
 #include <deque>
 #include <string>
 
-#include "sandbox/shop/sandbox_core.h"
+#include "sandbox/shop/form.h"
 
 namespace quillcart::sandbox {
 

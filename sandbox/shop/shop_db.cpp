@@ -508,13 +508,13 @@ bool ShopDb::AddOrder(const std::string& merchant, const Order& order, std::stri
 }
 
 bool ShopDb::VisitOrders(const std::string& merchant, const std::function<void(std::size_t, const Order&)>& visit,
-                         std::string& error) {
+                         std::string& error) const {
   std::size_t number = 0;
   return ReadOrders(
       db_, &merchant, [&](const std::string&, const Order& order) { visit(++number, order); }, error);
 }
 
-bool ShopDb::CountOrders(const std::string& merchant, std::size_t& count, std::string& error) {
+bool ShopDb::CountOrders(const std::string& merchant, std::size_t& count, std::string& error) const {
   Statement st(db_, "SELECT count(*) FROM orders WHERE merchant=?1");
   int rc = st.ok() ? SQLITE_OK : sqlite3_errcode(db_);
   if (rc == SQLITE_OK) {
@@ -529,7 +529,7 @@ bool ShopDb::CountOrders(const std::string& merchant, std::size_t& count, std::s
   return true;
 }
 
-bool ShopDb::ReadAll(State& state, std::string& error) {
+bool ShopDb::ReadAll(State& state, std::string& error) const {
   if (!ReadEverything(db_, state, error)) return false;
   for (const std::string& number : merchants_) state.merchants[number];
   return true;

@@ -13,7 +13,8 @@
 #include <set>
 #include <string>
 
-#include "sandbox/shop/sandbox_core.h"
+#include "sandbox/shop/state.h"
+#include "sandbox/shop/state_store.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -23,7 +24,7 @@ namespace quillcart::sandbox {
 // The file beside a converted text state that keeps the text as it was.
 inline constexpr const char* kConvertedSuffix = ".txt-converted";
 
-class ShopDb {
+class ShopDb final : public StateStore {
  public:
   // Opens the state at `path` for this process alone, creating an empty one
   // when the file is missing. A file of the earlier text format is read with
@@ -37,7 +38,7 @@ class ShopDb {
   // A state in memory, gone with the object: for a sandbox given no file.
   static std::unique_ptr<ShopDb> OpenInMemory(std::string& error);
 
-  ~ShopDb();
+  ~ShopDb() override;
   ShopDb(const ShopDb&) = delete;
   ShopDb& operator=(const ShopDb&) = delete;
 
@@ -49,16 +50,16 @@ class ShopDb {
   bool LoadSettings(State& state, std::string& error);
   // Replaces the settings of one merchant (its orders stay). True once they
   // are on the disk; on failure nothing has changed.
-  bool SaveSettings(const std::string& merchant, const MerchantState& settings, std::string& error);
+  bool SaveSettings(const std::string& merchant, const MerchantState& settings, std::string& error) override;
   // Appends an order after the merchant's others. True once it is on the
   // disk; on failure it is not stored. No order is ever let go.
-  bool AddOrder(const std::string& merchant, const Order& order, std::string& error);
+  bool AddOrder(const std::string& merchant, const Order& order, std::string& error) override;
   // The merchant's orders oldest first, each with its number from 1.
   bool VisitOrders(const std::string& merchant, const std::function<void(std::size_t, const Order&)>& visit,
-                   std::string& error);
-  bool CountOrders(const std::string& merchant, std::size_t& count, std::string& error);
+                   std::string& error) const override;
+  bool CountOrders(const std::string& merchant, std::size_t& count, std::string& error) const override;
   // Settings and every order: the state as the text format holds it.
-  bool ReadAll(State& state, std::string& error);
+  bool ReadAll(State& state, std::string& error) const override;
 
  private:
   ShopDb() = default;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "sandbox/shop/money.h"
-#include "sandbox/shop/sandbox_core.h"
+#include "sandbox/shop/form.h"
 
 namespace quillcart::sandbox {
 

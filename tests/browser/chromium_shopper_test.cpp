@@ -24,6 +24,7 @@
 #include "tests/support/http_connection.h"
 #include "tests/support/http_work_folder.h"
 #include "tests/support/sandbox_process.h"
+#include "sandbox/shop/endpoints.h"
 #include "sandbox/shop/post_log.h"
 
 namespace quillcart {

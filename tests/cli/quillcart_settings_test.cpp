@@ -19,7 +19,7 @@
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/http_work_folder.h"
 #include "tests/support/sandbox_process.h"
-#include "sandbox/shop/sandbox_core.h"
+#include "sandbox/shop/state.h"
 #include "sandbox/shop/shop_db.h"
 
 namespace quillcart {

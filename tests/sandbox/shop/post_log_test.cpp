@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "sandbox/shop/endpoints.h"
 #include "sandbox/shop/post_log.h"
 
 namespace quillcart::sandbox {

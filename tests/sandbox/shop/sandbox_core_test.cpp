@@ -1,5 +1,3 @@
-#include "sandbox/shop/sandbox_core.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,6 +6,12 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "sandbox/shop/accounts.h"
+#include "sandbox/shop/fault.h"
+#include "sandbox/shop/form.h"
+#include "sandbox/shop/page.h"
+#include "sandbox/shop/sandbox.h"
+#include "sandbox/shop/state.h"
 #include "services/encodings.h"
 #include "services/http_client.h"
 

@@ -1,9 +1,10 @@
 // The order retrieval endpoint: the merchant's orders, behind the password.
 
+#include "sandbox/shop/retrieval_endpoint.h"
+
 #include <string>
 
-#include "sandbox/shop/sandbox_core.h"
-#include "sandbox/shop/shop_db.h"
+#include "sandbox/shop/page.h"
 
 namespace quillcart::sandbox {
 namespace {
@@ -25,13 +26,13 @@ std::string ZovkeyText(const std::string& check) {
 
 }  // namespace
 
-Answer Sandbox::OrdersPage(const std::string& number) const {
+Answer OrdersPage(const StateStore& store, const std::string& number) {
   std::string html = "<h1>Orders</h1>\n<p>Merchant " + HtmlEscape(number) + "</p>\n";
   std::size_t shown = 0;
   std::string error;
-  const bool read = db_->VisitOrders(
+  const bool read = store.VisitOrders(
       number,
-      [&](std::size_t n, const ::quillcart::sandbox::Order& order) {
+      [&](std::size_t n, const Order& order) {
         html += "<h2>Order " + std::to_string(n) + " (" + HtmlEscape(order.kind) + ")</h2>\n" +
                 FieldsTable(order.fields);
         // Purchase posts kept by earlier sandboxes carry their zovkey check.
@@ -50,10 +51,10 @@ Answer Sandbox::OrdersPage(const std::string& number) const {
   return answer;
 }
 
-Answer Sandbox::Retrieve(const Fields& form) {
+Answer RetrievalEndpoint::Post(const Fields& form) const {
   const std::string number = QueryMerchant(form);
-  if (!LoggedIn(number, QueryPassword(form))) return LoginRefused(kRetrievePath, "getorders");
-  return OrdersPage(number);
+  if (!shop_.LoggedIn(number, QueryPassword(form))) return LoginRefused(kRetrievePath, "getorders");
+  return OrdersPage(*shop_.store, number);
 }
 
 }  // namespace quillcart::sandbox

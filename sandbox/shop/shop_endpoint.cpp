@@ -2,16 +2,16 @@
 // a cart, the cart page changes it, checkout shows the merchant's uploaded
 // checkout page and its submit stores the order.
 
+#include "sandbox/shop/shop_endpoint.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "services/encodings.h"
 #include "services/http_client.h"
-#include "sandbox/shop/cart.h"
 #include "sandbox/shop/checkout.h"
-#include "sandbox/shop/sandbox_core.h"
-#include "sandbox/shop/shop_db.h"
+#include "sandbox/shop/page.h"
 #include "sandbox/shop/totals.h"
 
 namespace quillcart::sandbox {
@@ -90,9 +90,14 @@ Answer ShopRefusal(int status, const std::string& title, const std::string& mess
 
 }  // namespace
 
-Answer Sandbox::CartAnswer(const std::string& merchant, Cart& cart, const std::string& note, int status) const {
-  auto it = state_.merchants.find(merchant);
-  const MerchantState* held = it == state_.merchants.end() ? nullptr : &it->second;
+void ShopEndpoint::ClearCart(const std::string& placed_cart) {
+  const std::size_t colon = placed_cart.find(':');
+  if (colon != std::string::npos) shop_.carts.Clear(placed_cart.substr(0, colon), placed_cart.substr(colon + 1));
+}
+
+Answer ShopEndpoint::CartAnswer(const std::string& merchant, Cart& cart, const std::string& note, int status) const {
+  auto it = shop_.state.merchants.find(merchant);
+  const MerchantState* held = it == shop_.state.merchants.end() ? nullptr : &it->second;
   const std::vector<std::string> c = HtmlColours(held);
   const Totals totals = ComputeTotals(cart.lines, held ? held->shipping : Fields(), cart.shipping_choice);
 
@@ -152,9 +157,9 @@ Answer Sandbox::CartAnswer(const std::string& merchant, Cart& cart, const std::s
   return answer;
 }
 
-Answer Sandbox::CheckoutPage(const std::string& merchant, Cart& cart) const {
-  auto it = state_.merchants.find(merchant);
-  if (it == state_.merchants.end() || !it->second.has_checkout) {
+Answer ShopEndpoint::CheckoutPage(const std::string& merchant, Cart& cart) const {
+  auto it = shop_.state.merchants.find(merchant);
+  if (it == shop_.state.merchants.end() || !it->second.has_checkout) {
     return ShopRefusal(409, "No checkout page", "The merchant has uploaded no checkout page yet.", {});
   }
   const Totals totals = ComputeTotals(cart.lines, it->second.shipping, cart.shipping_choice);
@@ -166,11 +171,11 @@ Answer Sandbox::CheckoutPage(const std::string& merchant, Cart& cart) const {
   return answer;
 }
 
-Answer Sandbox::PlaceOrder(const std::string& merchant, const std::string& cart_id, Cart& cart, const Fields& form) {
-  auto it = state_.merchants.find(merchant);
+Answer ShopEndpoint::PlaceOrder(const std::string& merchant, const std::string& cart_key, Cart& cart, const Fields& form) {
+  auto it = shop_.state.merchants.find(merchant);
   const Totals totals =
-      ComputeTotals(cart.lines, it == state_.merchants.end() ? Fields() : it->second.shipping, cart.shipping_choice);
-  ::quillcart::sandbox::Order order;
+      ComputeTotals(cart.lines, it == shop_.state.merchants.end() ? Fields() : it->second.shipping, cart.shipping_choice);
+  Order order;
   order.kind = "checkout";
   order.zovkey = "absent";
   for (const auto& [name, value] : form) {
@@ -195,40 +200,32 @@ Answer Sandbox::PlaceOrder(const std::string& merchant, const std::string& cart_
   if (!totals.insurance_caption.empty()) order.fields.emplace_back("insurance", totals.insurance.Text());
   order.fields.emplace_back("total", totals.total.Text());
 
-  std::string error;
-  if (!db_->AddOrder(merchant, order, error)) {
-    // The cart stays for another try.
-    Answer failed;
-    failed.status = 500;
-    failed.body = Page("Order not received", "<h1>Order not received</h1>\n<p>The sandbox could not store the order: " +
-                                                 HtmlEscape(error) + "</p>\n<p>Nothing has been ordered.</p>");
-    return failed;
-  }
-  // The cart goes only once its order is kept.
-  carts_->Clear(cart_id, merchant);
-
   Answer answer;
+  answer.new_order = true;
+  answer.merchant = merchant;
+  answer.order = std::move(order);
+  answer.placed_cart = cart_key;
   answer.body = Page("Order received", "<h1>Order received</h1>\n<p>Thank you. Your order of " + totals.total.Text() +
                                            " has been received by merchant " + HtmlEscape(merchant) + ".</p>");
   return answer;
 }
 
-Answer Sandbox::Order(const Fields& form, const std::string& cookie_header) {
+Answer ShopEndpoint::Post(const Fields& form, const std::string& cookie_header) {
   const std::string number = FieldValue(form, "merchant");
   if (number.empty()) return ShopRefusal(400, "Bad request", "The form names no merchant.", {});
-  if (!accounts_.Find(number)) return ShopRefusal(400, "Bad request", "Unknown merchant: " + number, {});
+  if (!shop_.accounts.Find(number)) return ShopRefusal(400, "Bad request", "Unknown merchant: " + number, {});
 
   std::string id = CartIdFromCookie(cookie_header);
-  Cart& cart = carts_->For(id, number);
+  Cart& cart = shop_.carts.For(id, number);
   const std::string cookie = CartCookie(id);
   const std::string action = FieldValue(form, "zovaction");
 
   if (Has(form, "additem") || Has(form, "additem.x")) {
-    auto it = state_.merchants.find(number);
-    const bool force = it != state_.merchants.end() && it->second.has_security && it->second.level == "force";
+    auto it = shop_.state.merchants.find(number);
+    const bool force = it != shop_.state.merchants.end() && it->second.has_security && it->second.level == "force";
     CartLine line;
     std::string message;
-    if (!ReadPurchase(form, KeyFor(number), force, line, message) || !AddLine(cart, std::move(line), message)) {
+    if (!ReadPurchase(form, shop_.KeyFor(number), force, line, message) || !AddLine(cart, std::move(line), message)) {
       return ShopRefusal(400, "Not added to your cart", message, cookie);
     }
     const std::string continue_url = FieldValue(form, "continue_shopping");
@@ -275,9 +272,9 @@ Answer Sandbox::Order(const Fields& form, const std::string& cookie_header) {
 
   if (action == "checkoutpage" || Has(form, "checkout")) {
     if (cart.lines.empty()) return ShopRefusal(409, "Your cart is empty", "There is nothing to check out.", cookie);
-    auto it = state_.merchants.find(number);
+    auto it = shop_.state.merchants.find(number);
     const Totals totals =
-        ComputeTotals(cart.lines, it == state_.merchants.end() ? Fields() : it->second.shipping, cart.shipping_choice);
+        ComputeTotals(cart.lines, it == shop_.state.merchants.end() ? Fields() : it->second.shipping, cart.shipping_choice);
     if (!totals.minimum_met) return ShopRefusal(409, "Minimum not reached", totals.minimum_message, cookie);
     Answer answer;
     if (action == "checkoutpage") {
@@ -289,7 +286,7 @@ Answer Sandbox::Order(const Fields& form, const std::string& cookie_header) {
         for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
         return ShopRefusal(422, "Required fields are empty", "Please fill in: " + names + ".", cookie);
       }
-      answer = PlaceOrder(number, id, cart, form);
+      answer = PlaceOrder(number, id + ":" + number, cart, form);
     }
     answer.set_cookie = cookie;
     return answer;
@@ -297,30 +294,6 @@ Answer Sandbox::Order(const Fields& form, const std::string& cookie_header) {
 
   Answer answer = CartAnswer(number, cart, "");
   answer.set_cookie = cookie;
-  return answer;
-}
-
-Answer Sandbox::FrontPage() const {
-  std::string accounts;
-  for (const std::string& number : accounts_.Numbers()) {
-    const std::string encoded = HtmlEscape(UrlEncode(number));
-    accounts += "<li>Merchant " + HtmlEscape(number) + ": <a href=\"" + kOrderPath + "?merchant=" + encoded +
-                "&amp;zovaction=viewshopcart\">the cart</a>, <a href=\"" + kRetrievePath + "?m=" +
-                HtmlEscape(UrlEncode(Encode64(number))) + "&amp;p=&amp;f=getorders&amp;\">the orders</a></li>\n";
-  }
-  Answer answer;
-  answer.body = Page(
-      "Quillcart sandbox",
-      "<h1>Quillcart sandbox</h1>\n<p>A local stand-in for the hosted shopping-cart service, for trying a shop "
-      "before it goes live. It runs on this computer only; nothing is charged or shipped.</p>\n"
-      "<h2>Endpoints</h2>\n<ul>\n"
-      "<li><code>" + std::string(kOrderPath) + "</code>: purchase, view-cart and checkout posts (the shop)</li>\n"
-      "<li><code>" + kRetrievePath + "</code>: the merchant's orders, after the merchant's password</li>\n"
-      "<li><code>" + kAdminPath + "</code>: merchant administration (uploads of settings, colours, security "
-      "and the checkout page)</li>\n"
-      "<li><code>/sandbox/state</code>: what the sandbox holds; <code>/sandbox/fault?mode=</code>: faults for tests; "
-      "<code>/sandbox/posts</code>: the latest shopper posts as received</li>\n"
-      "</ul>\n<h2>Accounts</h2>\n<ul>\n" + accounts + "</ul>");
   return answer;
 }
 
