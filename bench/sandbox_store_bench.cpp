@@ -1,8 +1,8 @@
 // The sandbox's orders in its database. One order costs about the same with
 // a hundred thousand kept as with none (each is on the disk before it is
-// acknowledged: a sync per order), and the sandbox starts as fast with them,
-// as it reads no order at start. The ratios are counters of the second case
-// of each pair (x_none: how many times the cost with none).
+// acknowledged: a sync per order), and the sandbox starts about as fast with
+// them, as it reads no order at start. Counters: the cost with none, with a
+// hundred thousand, and x_none, how many times the first the second is.
 //
 //   build/bin/quillcart_bench --benchmark_filter=Shop
 
@@ -71,56 +71,71 @@ class BenchState {
   bool ok_ = false;
 };
 
-std::map<int, double>& Seconds() {
-  static std::map<int, double> seconds;
-  return seconds;
+// One state of each size for the whole run: the one of many orders takes
+// seconds to make.
+BenchState& StateOf(int orders) {
+  static std::map<int, std::unique_ptr<BenchState>> states;
+  std::unique_ptr<BenchState>& held = states[orders];
+  if (!held) held = std::make_unique<BenchState>(orders);
+  return *held;
 }
 
-void Ratio(benchmark::State& state, double seconds) {
-  const int kept = static_cast<int>(state.range(0));
-  Seconds()[kept] = seconds;
-  if (kept != 0 && Seconds().count(0)) state.counters["x_none"] = seconds / Seconds()[0];
-}
-
+// Orders go in pairs, one into each state, the one that goes first taking
+// turns, so that the disk's moods fall on both alike.
 void BM_ShopOrder(benchmark::State& state) {
-  BenchState held(static_cast<int>(state.range(0)));
   std::string error;
-  std::unique_ptr<sb::ShopDb> shop = held.ok() ? sb::ShopDb::Open(held.path(), error) : nullptr;
-  if (!shop) {
+  std::unique_ptr<sb::ShopDb> none = StateOf(0).ok() ? sb::ShopDb::Open(StateOf(0).path(), error) : nullptr;
+  std::unique_ptr<sb::ShopDb> many =
+      StateOf(kManyOrders).ok() ? sb::ShopDb::Open(StateOf(kManyOrders).path(), error) : nullptr;
+  if (!none || !many) {
     state.SkipWithError(("no state: " + error).c_str());
     return;
   }
   const sb::Order order = SampleOrder(0);
-  const auto start = std::chrono::steady_clock::now();
+  double none_seconds = 0, many_seconds = 0;
+  bool many_first = false;
   for (auto _ : state) {
-    if (!shop->AddOrder("1234", order, error)) state.SkipWithError(error.c_str());
+    sb::ShopDb* const turn[2] = {many_first ? many.get() : none.get(), many_first ? none.get() : many.get()};
+    for (sb::ShopDb* shop : turn) {
+      const auto start = std::chrono::steady_clock::now();
+      if (!shop->AddOrder("1234", order, error)) state.SkipWithError(error.c_str());
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      (shop == none.get() ? none_seconds : many_seconds) += seconds;
+    }
+    many_first = !many_first;
   }
-  Ratio(state, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                   static_cast<double>(state.iterations()));
+  const double n = static_cast<double>(state.iterations());
+  state.counters["none_us"] = none_seconds / n * 1e6;
+  state.counters["many_us"] = many_seconds / n * 1e6;
+  state.counters["x_none"] = many_seconds / none_seconds;
 }
-BENCHMARK(BM_ShopOrder)->Arg(0)->Arg(kManyOrders)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShopOrder)->Unit(benchmark::kMillisecond)->Iterations(300);
 
-// From the start of the program until it listens (it prints its port then).
+// From the start of the program until it listens (it prints its port then),
+// with no orders and with many, in turns.
 void BM_ShopSandboxStart(benchmark::State& state) {
-  BenchState held(static_cast<int>(state.range(0)));
-  if (!held.ok()) {
+  if (!StateOf(0).ok() || !StateOf(kManyOrders).ok()) {
     state.SkipWithError("no state");
     return;
   }
-  double total = 0;
+  double seconds[2] = {0, 0};
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    quillcart::testing::SandboxProcess sandbox({"--merchant", "1234", "--password", "pw", "--state", held.path()});
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (sandbox.port() == 0) {
-      state.SkipWithError("the sandbox did not start");
-      return;
+    for (int which = 0; which < 2; ++which) {
+      const std::string& path = StateOf(which ? kManyOrders : 0).path();
+      const auto start = std::chrono::steady_clock::now();
+      quillcart::testing::SandboxProcess sandbox({"--merchant", "1234", "--password", "pw", "--state", path});
+      seconds[which] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (sandbox.port() == 0) {
+        state.SkipWithError("the sandbox did not start");
+        return;
+      }
     }
-    state.SetIterationTime(seconds);
-    total += seconds;
   }
-  Ratio(state, total / static_cast<double>(state.iterations()));
+  const double n = static_cast<double>(state.iterations());
+  state.counters["none_ms"] = seconds[0] / n * 1e3;
+  state.counters["many_ms"] = seconds[1] / n * 1e3;
+  state.counters["x_none"] = seconds[1] / seconds[0];
 }
-BENCHMARK(BM_ShopSandboxStart)->Arg(0)->Arg(kManyOrders)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ShopSandboxStart)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

@@ -170,7 +170,7 @@ Answer AdminEndpoint::UploadCheckoutForm(MerchantState& merchant, const Fields& 
 Answer AdminEndpoint::Get(const Fields& query) {
   const std::string number = QueryMerchant(query);
   if (!shop_.LoggedIn(number, QueryPassword(query))) return LoginRefused();
-  if (FieldValue(query, "f") == "getorders") return OrdersPage(*shop_.store, number);
+  if (FieldValue(query, "f") == "getorders") return OrdersPage(*shop_.store, number, QueryPassword(query));
   return Summary(number);
 }
 

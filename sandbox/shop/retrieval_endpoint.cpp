@@ -2,8 +2,10 @@
 
 #include "sandbox/shop/retrieval_endpoint.h"
 
+#include <algorithm>
 #include <string>
 
+#include "sandbox/shop/money.h"
 #include "sandbox/shop/page.h"
 
 namespace quillcart::sandbox {
@@ -24,14 +26,38 @@ std::string ZovkeyText(const std::string& check) {
   return "no zovkey";
 }
 
+// A button that lists the orders from number `from` on.
+std::string PageButton(const std::string& number, const std::string& password, std::size_t from,
+                       const char* caption) {
+  return "<form method=\"POST\" action=\"" + std::string(kRetrievePath) + "\">\n" +
+         "<input type=\"hidden\" name=\"merchant\" value=\"" + HtmlEscape(number) + "\">\n" +
+         "<input type=\"hidden\" name=\"password\" value=\"" + HtmlEscape(password) + "\">\n" +
+         "<input type=\"hidden\" name=\"zovaction\" value=\"getorders\">\n" +
+         "<input type=\"hidden\" name=\"from\" value=\"" + std::to_string(from) + "\">\n" +
+         "<input type=\"submit\" value=\"" + caption + "\">\n</form>\n";
+}
+
 }  // namespace
 
-Answer OrdersPage(const StateStore& store, const std::string& number) {
+Answer OrdersPage(const StateStore& store, const std::string& number, const std::string& password,
+                  std::size_t from) {
   std::string html = "<h1>Orders</h1>\n<p>Merchant " + HtmlEscape(number) + "</p>\n";
-  std::size_t shown = 0;
+  std::size_t count = 0, shown = 0;
   std::string error;
-  const bool read = store.VisitOrders(
-      number,
+  bool read = store.CountOrders(number, count, error);
+  std::size_t first = 1;
+  if (read && count > kOrdersPerPage) {
+    first = from == 0 ? count - kOrdersPerPage + 1 : std::min(from, count);
+    const std::size_t last = std::min(count, first + kOrdersPerPage - 1);
+    html += "<p>Orders " + std::to_string(first) + " to " + std::to_string(last) + " of " + std::to_string(count) +
+            ".</p>\n";
+    if (first > 1) {
+      html += PageButton(number, password, first > kOrdersPerPage ? first - kOrdersPerPage : 1, "Earlier orders");
+    }
+    if (last < count) html += PageButton(number, password, last + 1, "Later orders");
+  }
+  read = read && store.VisitOrders(
+      number, first, kOrdersPerPage,
       [&](std::size_t n, const Order& order) {
         html += "<h2>Order " + std::to_string(n) + " (" + HtmlEscape(order.kind) + ")</h2>\n" +
                 FieldsTable(order.fields);
@@ -54,7 +80,9 @@ Answer OrdersPage(const StateStore& store, const std::string& number) {
 Answer RetrievalEndpoint::Post(const Fields& form) const {
   const std::string number = QueryMerchant(form);
   if (!shop_.LoggedIn(number, QueryPassword(form))) return LoginRefused(kRetrievePath, "getorders");
-  return OrdersPage(*shop_.store, number);
+  const auto from = ParseScaled(FieldValue(form, "from"), 0);
+  return OrdersPage(*shop_.store, number, QueryPassword(form),
+                    from && *from > 0 ? static_cast<std::size_t>(*from) : 0);
 }
 
 }  // namespace quillcart::sandbox

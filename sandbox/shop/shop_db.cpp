@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -200,13 +202,19 @@ bool ReadMerchants(sqlite3* db, State& state, std::string& error) {
   return true;
 }
 
-// Orders of one merchant, or of all when `merchant` is null, in the order
-// they came.
-bool ReadOrders(sqlite3* db, const std::string* merchant,
+// Orders of one merchant (`skip` of them first left out, at most `limit`),
+// or of all when `merchant` is null, in the order they came.
+bool ReadOrders(sqlite3* db, const std::string* merchant, std::size_t skip, std::size_t limit,
                 const std::function<void(const std::string&, const Order&)>& visit, std::string& error) {
   Statement st(db, merchant ? "SELECT merchant, kind, zovkey, fields FROM orders WHERE merchant=?1 ORDER BY id"
+                              " LIMIT ?2 OFFSET ?3"
                             : "SELECT merchant, kind, zovkey, fields FROM orders ORDER BY id");
-  if (st.ok() && merchant) BindBytes(st.get(), 1, *merchant);
+  if (st.ok() && merchant) {
+    BindBytes(st.get(), 1, *merchant);
+    constexpr std::size_t kMost = static_cast<std::size_t>(INT64_MAX);
+    sqlite3_bind_int64(st.get(), 2, static_cast<sqlite3_int64>(std::min(limit, kMost)));
+    sqlite3_bind_int64(st.get(), 3, static_cast<sqlite3_int64>(std::min(skip, kMost)));
+  }
   int rc = st.ok() ? SQLITE_ROW : sqlite3_errcode(db);
   Order order;
   while (st.ok() && (rc = sqlite3_step(st.get())) == SQLITE_ROW) {
@@ -229,7 +237,7 @@ bool ReadEverything(sqlite3* db, State& state, std::string& error) {
   State read;
   if (!ReadMerchants(db, read, error)) return false;
   const bool ok = ReadOrders(
-      db, nullptr,
+      db, nullptr, 0, 0,
       [&read](const std::string& merchant, const Order& order) { read.merchants[merchant].orders.push_back(order); },
       error);
   if (!ok) return false;
@@ -507,11 +515,13 @@ bool ShopDb::AddOrder(const std::string& merchant, const Order& order, std::stri
   return true;
 }
 
-bool ShopDb::VisitOrders(const std::string& merchant, const std::function<void(std::size_t, const Order&)>& visit,
-                         std::string& error) const {
-  std::size_t number = 0;
+bool ShopDb::VisitOrders(const std::string& merchant, std::size_t first, std::size_t limit,
+                         const std::function<void(std::size_t, const Order&)>& visit, std::string& error) const {
+  if (first == 0) first = 1;
+  std::size_t number = first - 1;
   return ReadOrders(
-      db_, &merchant, [&](const std::string&, const Order& order) { visit(++number, order); }, error);
+      db_, &merchant, first - 1, limit, [&](const std::string&, const Order& order) { visit(++number, order); },
+      error);
 }
 
 bool ShopDb::CountOrders(const std::string& merchant, std::size_t& count, std::string& error) const {

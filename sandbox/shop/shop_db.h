@@ -54,9 +54,8 @@ class ShopDb final : public StateStore {
   // Appends an order after the merchant's others. True once it is on the
   // disk; on failure it is not stored. No order is ever let go.
   bool AddOrder(const std::string& merchant, const Order& order, std::string& error) override;
-  // The merchant's orders oldest first, each with its number from 1.
-  bool VisitOrders(const std::string& merchant, const std::function<void(std::size_t, const Order&)>& visit,
-                   std::string& error) const override;
+  bool VisitOrders(const std::string& merchant, std::size_t first, std::size_t limit,
+                   const std::function<void(std::size_t, const Order&)>& visit, std::string& error) const override;
   bool CountOrders(const std::string& merchant, std::size_t& count, std::string& error) const override;
   // Settings and every order: the state as the text format holds it.
   bool ReadAll(State& state, std::string& error) const override;

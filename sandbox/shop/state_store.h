@@ -7,12 +7,16 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "sandbox/shop/answer.h"
 #include "sandbox/shop/state.h"
 
 namespace quillcart::sandbox {
+
+// As a limit: every order from the first asked for on.
+inline constexpr std::size_t kAllOrders = std::numeric_limits<std::size_t>::max();
 
 class StateStore {
  public:
@@ -24,9 +28,10 @@ class StateStore {
   // Keeps an order after the merchant's others. False with `error` when it
   // is not kept. No order is ever let go.
   virtual bool AddOrder(const std::string& merchant, const Order& order, std::string& error) = 0;
-  // The merchant's orders oldest first, each with its number from 1.
-  virtual bool VisitOrders(const std::string& merchant, const std::function<void(std::size_t, const Order&)>& visit,
-                           std::string& error) const = 0;
+  // The merchant's orders oldest first, each with its number (from 1):
+  // from number `first` on, at most `limit` of them.
+  virtual bool VisitOrders(const std::string& merchant, std::size_t first, std::size_t limit,
+                           const std::function<void(std::size_t, const Order&)>& visit, std::string& error) const = 0;
   virtual bool CountOrders(const std::string& merchant, std::size_t& count, std::string& error) const = 0;
   // Every merchant's settings and orders: the state as its text holds it.
   virtual bool ReadAll(State& state, std::string& error) const = 0;

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sandbox/shop/endpoints.h"
 #include "sandbox/shop/shop_db.h"
@@ -35,9 +36,9 @@ class SwitchableStore final : public StateStore {
   bool AddOrder(const std::string& merchant, const Order& order, std::string& error) override {
     return Keep(error) && kept_->AddOrder(merchant, order, error);
   }
-  bool VisitOrders(const std::string& merchant, const std::function<void(std::size_t, const Order&)>& visit,
-                   std::string& error) const override {
-    return kept_->VisitOrders(merchant, visit, error);
+  bool VisitOrders(const std::string& merchant, std::size_t first, std::size_t limit,
+                   const std::function<void(std::size_t, const Order&)>& visit, std::string& error) const override {
+    return kept_->VisitOrders(merchant, first, limit, visit, error);
   }
   bool CountOrders(const std::string& merchant, std::size_t& count, std::string& error) const override {
     return kept_->CountOrders(merchant, count, error);
@@ -256,10 +257,33 @@ TEST_F(ServiceTest, NoOrderIsLetGoPastAThousand) {
   const auto& orders = service_->StateCopy().merchants.at(kMerchant).orders;
   ASSERT_EQ(orders.size(), static_cast<std::size_t>(kOrders));
   EXPECT_EQ(FieldValue(orders.front().fields, "billname*"), "N0");
-  const std::string page = Get("/g/getorders.dll?m=MTIzNA%3D%3D&p=pw&f=getorders&").body;
-  EXPECT_THAT(page, HasSubstr("<h2>Order 1 (checkout)</h2>"));
-  EXPECT_THAT(page, HasSubstr("<h2>Order 1002 (checkout)</h2>"));
   EXPECT_THAT(Admin("zovaction=login").body, HasSubstr("Orders: 1002"));
+
+  // A page lists a thousand: the latest first, the earlier ones a button away.
+  struct PageCase {
+    const char* name;
+    std::string request;
+    std::vector<std::string> shows;
+    std::vector<std::string> hides;
+  } cases[] = {
+      {"Latest",
+       "m=MTIzNA%3D%3D&p=pw&f=getorders&",
+       {"Orders 3 to 1002 of 1002.", "<h2>Order 3 (checkout)</h2>", "<h2>Order 1002 (checkout)</h2>",
+        "value=\"Earlier orders\"", "name=\"from\" value=\"1\""},
+       {"<h2>Order 2 (", "Later orders"}},
+      {"First",
+       "merchant=1234&password=pw&from=1",
+       {"Orders 1 to 1000 of 1002.", "<h2>Order 1 (checkout)</h2>", "<h2>Order 1000 (checkout)</h2>",
+        "value=\"Later orders\"", "name=\"from\" value=\"1001\""},
+       {"<h2>Order 1001 (", "Earlier orders"}},
+      {"BeyondTheLast", "merchant=1234&password=pw&from=5000", {"Orders 1002 to 1002 of 1002."}, {"<h2>Order 1001 ("}},
+  };
+  for (const PageCase& c : cases) {
+    const HttpResponse page = service_->Handle(Request("POST", kRetrievePath, c.request));
+    EXPECT_EQ(page.status, 200) << c.name;
+    for (const std::string& text : c.shows) EXPECT_THAT(page.body, HasSubstr(text)) << c.name;
+    for (const std::string& text : c.hides) EXPECT_THAT(page.body, Not(HasSubstr(text))) << c.name;
+  }
 }
 
 TEST_F(ServiceTest, ShopperPostsAreLoggedWithTheirAnswer) {

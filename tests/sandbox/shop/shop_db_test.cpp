@@ -109,11 +109,17 @@ TEST_F(ShopDbTest, KeepsSettingsAndOrdersAcrossOpens) {
   EXPECT_TRUE(settings.merchants.at("5678").has_checkout);
   EXPECT_FALSE(settings.merchants.at("9").has_checkout);
   std::vector<std::pair<std::size_t, Fields>> seen;
-  ASSERT_TRUE(shop->VisitOrders(
-      "12/34=5", [&](std::size_t number, const Order& order) { seen.emplace_back(number, order.fields); }, error));
+  const auto see = [&](std::size_t number, const Order& order) { seen.emplace_back(number, order.fields); };
+  ASSERT_TRUE(shop->VisitOrders("12/34=5", 1, kAllOrders, see, error)) << error;
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0].first, 1u);
   EXPECT_EQ(seen[2].second, state.merchants.at("12/34=5").orders[2].fields);
+  // A window of them, numbered as in the whole.
+  seen.clear();
+  ASSERT_TRUE(shop->VisitOrders("12/34=5", 2, 1, see, error)) << error;
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].first, 2u);
+  EXPECT_EQ(seen[0].second, state.merchants.at("12/34=5").orders[1].fields);
   std::size_t count = 99;
   ASSERT_TRUE(shop->CountOrders("5678", count, error)) << error;
   EXPECT_EQ(count, 0u);
@@ -140,14 +146,21 @@ TEST_F(ShopDbTest, SavedSettingsReplaceTheEarlierOnesAndKeepTheOrders) {
 }
 
 TEST_F(ShopDbTest, NoOrderIsLetGo) {
-  // Beyond the thousand orders and sixteen megabytes an earlier bound kept.
-  constexpr std::size_t kOrders = 1500;
+  // Beyond the thousand orders and sixteen megabytes an earlier bound kept:
+  // most come in through a text state (one transaction), the last ones one
+  // by one.
+  constexpr std::size_t kOrders = 1500, kConverted = 1490;
   const std::string pad(12 * 1024, 'x');
+  State text;
+  for (std::size_t i = 0; i < kConverted; ++i) {
+    text.merchants["1"].orders.push_back({"checkout", "absent", {{"n", std::to_string(i)}, {"pad", pad}}});
+  }
+  std::ofstream(Path(), std::ios::binary) << SerializeState(text);
   {
     auto shop = OpenOk(Path());
     ASSERT_TRUE(shop);
     std::string error;
-    for (std::size_t i = 0; i < kOrders; ++i) {
+    for (std::size_t i = kConverted; i < kOrders; ++i) {
       ASSERT_TRUE(shop->AddOrder("1", {"checkout", "absent", {{"n", std::to_string(i)}, {"pad", pad}}}, error));
     }
   }
@@ -158,7 +171,7 @@ TEST_F(ShopDbTest, NoOrderIsLetGo) {
   ASSERT_TRUE(shop->CountOrders("1", count, error)) << error;
   EXPECT_EQ(count, kOrders);
   ASSERT_TRUE(shop->VisitOrders(
-      "1",
+      "1", 1, kAllOrders,
       [&](std::size_t number, const Order& order) {
         EXPECT_EQ(number, next + 1);
         EXPECT_EQ(FieldValue(order.fields, "n"), std::to_string(next++));
