@@ -3,36 +3,34 @@
 // A small HTTP/1.1 server for the sandbox: loopback only, one thread per
 // connection, every read bounded in size and time, and a stop that always
 // ends it within a second or two. It knows nothing of the shop: a handler
-// answers each request.
+// answers each request. The protocol itself is Boost.Beast's, kept inside
+// server.cpp.
 
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 #include "sandbox/http/message.h"
 
 namespace quillcart::sandbox {
 
-// The head of one request ("GET / HTTP/1.1\r\nHost: x\r\n\r\n" without the
-// final blank line): fills method, target, path, query, version and headers;
-// on a fault returns the status to answer (400, 405, 411, 431, 505) with
-// `message`, else 0. Content-Length is checked here; `content_length` is set.
-int ParseRequestHead(std::string_view head, const HttpLimits& limits, HttpRequest& request,
-                     std::size_t& content_length, std::string& message);
-
 class HttpServer {
  public:
+  // Called on the connection's thread, one request at a time per
+  // connection but for many connections at once. An exception it throws is
+  // answered with 500.
   using Handler = std::function<HttpResponse(const HttpRequest&)>;
-  // One line per request, for the log.
+  // One line per request, for the log; called from any connection thread.
   using Logger = std::function<void(const std::string&)>;
 
   HttpServer(HttpLimits limits, Handler handler, Logger logger);
+  // Stops, and joins every connection thread: nothing of the server runs
+  // after it.
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
@@ -44,17 +42,28 @@ class HttpServer {
 
   // Serves until Stop. Returns once every connection has ended, or one and a
   // half seconds after Stop at the latest; `false` then tells that some were
-  // still open.
+  // still open (the destructor waits for them).
   bool Run();
   // May come from any thread, before or during Run.
   void Stop();
   bool stopping() const { return stopping_.load(); }
   // Waits `ms` milliseconds or until Stop; true when stopping.
   bool WaitForStop(long ms);
+  // Connections being served now.
+  std::size_t open_connections() const;
 
  private:
-  void Serve(int fd, std::string peer);
+  struct Connection;
+
+  void Serve(Connection& connection);
   void Hang(int fd);
+  // Makes room for one more connection, closing the one that has waited
+  // longest for its request when the limit is reached. False when there is
+  // none to close (every connection is being answered).
+  bool MakeRoom();
+  // Joins the threads of ended connections (all of them with `all`,
+  // waiting for those still running).
+  void Reap(bool all);
 
   HttpLimits limits_;
   Handler handler_;
@@ -63,8 +72,9 @@ class HttpServer {
   int wake_fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
-  std::mutex mutex_;
+  mutable std::mutex mutex_;  // guards the connections and their fields
   std::condition_variable changed_;
+  std::list<std::unique_ptr<Connection>> connections_;
   std::size_t open_connections_ = 0;
 };
 

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "sandbox/shop/protection.h"
-#include "storefront/button_survey.h"
+#include "services/button_check.h"
 
 namespace quillcart::sandbox {
 namespace {
