@@ -9,14 +9,19 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "sandbox/shop/shop_db.h"
+#include "tests/support/http_connection.h"
 #include "tests/support/sandbox_process.h"
 
 namespace {
@@ -137,5 +142,60 @@ void BM_ShopSandboxStart(benchmark::State& state) {
   state.counters["x_none"] = seconds[1] / seconds[0];
 }
 BENCHMARK(BM_ShopSandboxStart)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Sixteen shoppers submit their orders at the same time, each on its own
+// connection: the orders that come together share one sync, so a shopper
+// waits about one sync for the answer, not sixteen. The time of each order
+// post is taken; the counters give its median and 99th percentile.
+void BM_ShopOrdersTogether(benchmark::State& state) {
+  constexpr int kShoppers = 16, kOrdersEach = 20;
+  quillcart::testing::SandboxProcess sandbox(
+      {"--merchant", "1234", "--password", "pw", "--state", StateOf(0).path()});
+  if (sandbox.port() == 0) {
+    state.SkipWithError("the sandbox did not start");
+    return;
+  }
+  quillcart::testing::HttpConnection admin(sandbox.port());
+  admin.Send(quillcart::testing::PostRequest(
+      "/a/admin.dll", "merchant=1234&password=pw&zovaction=Accept+New+Checkout+HTML&checkouthtml=pay"));
+  if (admin.Receive().status != 200) {
+    state.SkipWithError("the checkout page was not taken");
+    return;
+  }
+  std::vector<double> seconds;
+  std::mutex mutex;
+  for (auto _ : state) {
+    std::vector<std::thread> shoppers;
+    for (int s = 0; s < kShoppers; ++s) {
+      shoppers.emplace_back([&] {
+        quillcart::testing::HttpConnection connection(sandbox.port());
+        std::string cookie;
+        for (int i = 0; i < kOrdersEach; ++i) {
+          connection.Send(quillcart::testing::PostRequest("/o/order.dll", "merchant=1234&additem=Buy&sku=S&price=%241",
+                                                          cookie));
+          const quillcart::testing::HttpAnswer cart = connection.Receive();
+          const std::string set = cart.Header("Set-Cookie");
+          if (!set.empty()) cookie = set.substr(0, set.find(';'));
+          const auto start = std::chrono::steady_clock::now();
+          connection.Send(
+              quillcart::testing::PostRequest("/o/order.dll", "merchant=1234&billname%2a=Ann&checkout=Submit", cookie));
+          const int status = connection.Receive().status;
+          const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          std::lock_guard<std::mutex> lock(mutex);
+          if (status == 200) seconds.push_back(took);
+        }
+      });
+    }
+    for (std::thread& shopper : shoppers) shopper.join();
+  }
+  if (seconds.size() != static_cast<std::size_t>(state.iterations()) * kShoppers * kOrdersEach) {
+    state.SkipWithError("an order was refused");
+    return;
+  }
+  std::sort(seconds.begin(), seconds.end());
+  state.counters["median_ms"] = seconds[seconds.size() / 2] * 1e3;
+  state.counters["p99_ms"] = seconds[seconds.size() * 99 / 100] * 1e3;
+}
+BENCHMARK(BM_ShopOrdersTogether)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -216,6 +216,22 @@ Cart& Carts::For(std::string& id, const std::string& merchant) {
   return it->second;
 }
 
+Cart Carts::Take(const std::string& id, const std::string& merchant) {
+  auto it = carts_.find(id + ":" + merchant);
+  if (it == carts_.end()) return Cart();
+  Cart cart = std::move(it->second);
+  by_use_.erase(cart.used);
+  carts_.erase(it);
+  return cart;
+}
+
+void Carts::Put(const std::string& id, const std::string& merchant, Cart cart) {
+  std::string key = id;
+  Cart& slot = For(key, merchant);
+  cart.used = slot.used;  // its place in the order of use is the slot's
+  slot = std::move(cart);
+}
+
 void Carts::Clear(const std::string& id, const std::string& merchant) {
   auto it = carts_.find(id + ":" + merchant);
   if (it == carts_.end()) return;

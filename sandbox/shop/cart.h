@@ -55,6 +55,10 @@ class Carts {
   // costs no more with a full table than with a few carts.
   Cart& For(std::string& id, const std::string& merchant);
   void Clear(const std::string& id, const std::string& merchant);
+  // Takes a cart out (an empty one when there is none), to put it back
+  // with Put when what it was taken out for fails.
+  Cart Take(const std::string& id, const std::string& merchant);
+  void Put(const std::string& id, const std::string& merchant, Cart cart);
   std::size_t size() const { return carts_.size(); }
 
  private:

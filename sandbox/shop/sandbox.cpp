@@ -46,4 +46,27 @@ Answer Sandbox::Retrieve(const Fields& form) { return RetrievalEndpoint(*shop_).
 Answer Sandbox::FrontPage() const { return FrontPageEndpoint(*shop_).Get(); }
 void Sandbox::ClearCart(const std::string& placed_cart) { ShopEndpoint(*shop_).ClearCart(placed_cart); }
 
+namespace {
+
+// "id:merchant", as an answer names the cart of its order.
+bool SplitCartKey(const std::string& placed_cart, std::string& id, std::string& merchant) {
+  const std::size_t colon = placed_cart.find(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  id = placed_cart.substr(0, colon);
+  merchant = placed_cart.substr(colon + 1);
+  return true;
+}
+
+}  // namespace
+
+Cart Sandbox::TakeCart(const std::string& placed_cart) {
+  std::string id, merchant;
+  return SplitCartKey(placed_cart, id, merchant) ? shop_->carts.Take(id, merchant) : Cart();
+}
+
+void Sandbox::PutCartBack(const std::string& placed_cart, Cart cart) {
+  std::string id, merchant;
+  if (SplitCartKey(placed_cart, id, merchant)) shop_->carts.Put(id, merchant, std::move(cart));
+}
+
 }  // namespace quillcart::sandbox

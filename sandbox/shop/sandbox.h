@@ -37,6 +37,10 @@ class Sandbox {
   Answer FrontPage() const;
   // Empties a cart once its order is saved.
   void ClearCart(const std::string& placed_cart);
+  // Sets aside the cart of an order being kept (so that a second submit of
+  // it finds it empty), and puts it back when the order is not kept.
+  Cart TakeCart(const std::string& placed_cart);
+  void PutCartBack(const std::string& placed_cart, Cart cart);
 
   // The private key used for deciphering: the uploaded one, else the
   // account's.

@@ -93,12 +93,12 @@ HttpResponse Service::Handle(const HttpRequest& request) {
   if (PlayFault(request, response)) return response;
   const bool post = request.method == "POST";
   const Fields fields = ParseForm(post ? request.body : request.query);
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   if (admin && post) {
     // An upload that cannot be saved is taken back; uploads are rare, and
     // merchants few.
     State before = sandbox_.state();
-    Answer answer = Persist(sandbox_.Admin(fields), sandbox_.state(), sandbox_.store());
+    Answer answer = KeepUpload(sandbox_.Admin(fields), sandbox_.state(), sandbox_.store());
     if (answer.status == 500) sandbox_.mutable_state() = std::move(before);
     return FromAnswer(std::move(answer));
   }
@@ -110,9 +110,18 @@ HttpResponse Service::Handle(const HttpRequest& request) {
   } else {
     answer = sandbox_.Retrieve(fields);
   }
-  answer = Persist(std::move(answer), sandbox_.state(), sandbox_.store());
-  // The cart is emptied only once its order is safe.
-  if (answer.status == 200 && !answer.placed_cart.empty()) sandbox_.ClearCart(answer.placed_cart);
+  if (answer.new_order) {
+    // The order is kept outside the lock, so that the orders of shoppers
+    // who submit at the same time share one sync. Its cart is set aside
+    // meanwhile (a second submit of it finds it empty) and comes back if
+    // the order is not kept: a cart is emptied only once its order is safe.
+    const std::string placed_cart = answer.placed_cart;
+    Cart cart = sandbox_.TakeCart(placed_cart);
+    lock.unlock();
+    answer = KeepOrder(std::move(answer), sandbox_.store());
+    lock.lock();
+    if (answer.status != 200) sandbox_.PutCartBack(placed_cart, std::move(cart));
+  }
   if (post) posts_.Add({request.path, answer.status, fields});
   return FromAnswer(std::move(answer));
 }

@@ -5,7 +5,8 @@
 // keep what was answered and what was saved the same: an administration
 // change that cannot be saved is taken back, and a cart is emptied only
 // once its order is saved. Each is in the sandbox's store before its answer
-// goes. Thread-safe: one lock around the shop.
+// goes. Thread-safe: one lock around the shop; an order is kept outside it,
+// so that orders that come together share one sync.
 
 #include <functional>
 #include <memory>

@@ -471,6 +471,7 @@ ShopDb::~ShopDb() {
 }
 
 bool ShopDb::LoadSettings(State& state, std::string& error) {
+  std::lock_guard<std::mutex> lock(connection_);
   State read;
   if (!ReadMerchants(db_, read, error)) return false;
   for (const std::string& number : merchants_) read.merchants[number];
@@ -480,6 +481,7 @@ bool ShopDb::LoadSettings(State& state, std::string& error) {
 }
 
 bool ShopDb::SaveSettings(const std::string& merchant, const MerchantState& settings, std::string& error) {
+  std::lock_guard<std::mutex> lock(connection_);
   const int rc = WriteMerchant(db_, merchant, settings);
   if (rc != SQLITE_OK) {
     error = "cannot write " + path_ + ": " + Why(db_, rc);
@@ -489,34 +491,74 @@ bool ShopDb::SaveSettings(const std::string& merchant, const MerchantState& sett
   return true;
 }
 
-bool ShopDb::EnsureMerchant(const std::string& merchant, std::string& error) {
-  if (merchants_.count(merchant)) return true;
-  Statement st(db_, "INSERT OR IGNORE INTO merchants(number) VALUES(?1)");
-  int rc = st.ok() ? SQLITE_OK : sqlite3_errcode(db_);
-  if (rc == SQLITE_OK) {
-    BindBytes(st.get(), 1, merchant);
-    rc = sqlite3_step(st.get());
-  }
-  if (rc != SQLITE_DONE && rc != SQLITE_OK) {
-    error = "cannot write " + path_ + ": " + Why(db_, rc);
-    return false;
-  }
-  merchants_.insert(merchant);
-  return true;
-}
+struct ShopDb::Waiting {
+  const std::string& merchant;
+  const Order& order;
+  bool done = false;
+  bool kept = false;
+  std::string error;
+};
 
 bool ShopDb::AddOrder(const std::string& merchant, const Order& order, std::string& error) {
-  if (!EnsureMerchant(merchant, error)) return false;
-  const int rc = BindOrder(add_order_, merchant, order);
+  Waiting mine{merchant, order, false, false, {}};
+  std::unique_lock<std::mutex> lock(queue_);
+  waiting_.push_back(&mine);
+  while (!mine.done) {
+    if (committing_) {
+      committed_.wait(lock);
+      continue;
+    }
+    // This caller keeps every order waiting, its own among them; those that
+    // come meanwhile wait for the next transaction. One sync for them all.
+    committing_ = true;
+    std::vector<Waiting*> batch;
+    batch.swap(waiting_);
+    lock.unlock();
+    std::string why;
+    const bool kept = CommitOrders(batch, why);
+    lock.lock();
+    for (Waiting* waiting : batch) {
+      waiting->kept = kept;
+      waiting->error = why;
+      waiting->done = true;
+    }
+    committing_ = false;
+    committed_.notify_all();
+  }
+  if (!mine.kept) error = mine.error;
+  return mine.kept;
+}
+
+bool ShopDb::CommitOrders(const std::vector<Waiting*>& batch, std::string& error) {
+  std::lock_guard<std::mutex> lock(connection_);
+  std::set<std::string> new_merchants;
+  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  for (auto it = batch.begin(); rc == SQLITE_OK && it != batch.end(); ++it) {
+    const std::string& merchant = (*it)->merchant;
+    if (!merchants_.count(merchant) && new_merchants.insert(merchant).second) {
+      Statement st(db_, "INSERT OR IGNORE INTO merchants(number) VALUES(?1)");
+      rc = st.ok() ? SQLITE_OK : sqlite3_errcode(db_);
+      if (rc == SQLITE_OK) {
+        BindBytes(st.get(), 1, merchant);
+        rc = sqlite3_step(st.get());
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+      }
+    }
+    if (rc == SQLITE_OK) rc = BindOrder(add_order_, merchant, (*it)->order);
+  }
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     error = "cannot write " + path_ + ": " + Why(db_, rc);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
   }
+  merchants_.insert(new_merchants.begin(), new_merchants.end());
   return true;
 }
 
 bool ShopDb::VisitOrders(const std::string& merchant, std::size_t first, std::size_t limit,
                          const std::function<void(std::size_t, const Order&)>& visit, std::string& error) const {
+  std::lock_guard<std::mutex> lock(connection_);
   if (first == 0) first = 1;
   std::size_t number = first - 1;
   return ReadOrders(
@@ -525,6 +567,7 @@ bool ShopDb::VisitOrders(const std::string& merchant, std::size_t first, std::si
 }
 
 bool ShopDb::CountOrders(const std::string& merchant, std::size_t& count, std::string& error) const {
+  std::lock_guard<std::mutex> lock(connection_);
   Statement st(db_, "SELECT count(*) FROM orders WHERE merchant=?1");
   int rc = st.ok() ? SQLITE_OK : sqlite3_errcode(db_);
   if (rc == SQLITE_OK) {
@@ -540,6 +583,7 @@ bool ShopDb::CountOrders(const std::string& merchant, std::size_t& count, std::s
 }
 
 bool ShopDb::ReadAll(State& state, std::string& error) const {
+  std::lock_guard<std::mutex> lock(connection_);
   if (!ReadEverything(db_, state, error)) return false;
   for (const std::string& number : merchants_) state.merchants[number];
   return true;

@@ -5,13 +5,17 @@
 // returns only once it is on the disk, so an answer built after it never
 // acknowledges what a crash or a power cut could take back. Orders are read
 // when a page asks for them, never all at start. One process holds a state
-// at a time.
+// at a time. Thread-safe; orders that come at the same time share one
+// transaction and one sync.
 
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "sandbox/shop/state.h"
 #include "sandbox/shop/state_store.h"
@@ -52,7 +56,9 @@ class ShopDb final : public StateStore {
   // are on the disk; on failure nothing has changed.
   bool SaveSettings(const std::string& merchant, const MerchantState& settings, std::string& error) override;
   // Appends an order after the merchant's others. True once it is on the
-  // disk; on failure it is not stored. No order is ever let go.
+  // disk; on failure it is not stored. No order is ever let go. Orders added
+  // from other threads meanwhile go into the same transaction: when it
+  // fails, none of them is stored and each caller is told.
   bool AddOrder(const std::string& merchant, const Order& order, std::string& error) override;
   bool VisitOrders(const std::string& merchant, std::size_t first, std::size_t limit,
                    const std::function<void(std::size_t, const Order&)>& visit, std::string& error) const override;
@@ -61,9 +67,21 @@ class ShopDb final : public StateStore {
   bool ReadAll(State& state, std::string& error) const override;
 
  private:
+  struct Waiting;  // an order waiting for the transaction that keeps it
+
   ShopDb() = default;
   bool Prepare(std::string& error);
-  bool EnsureMerchant(const std::string& merchant, std::string& error);
+  // Keeps the orders of `batch` in one transaction.
+  bool CommitOrders(const std::vector<Waiting*>& batch, std::string& error);
+
+  // Guards the connection, its statement and merchants_. A visit of orders
+  // runs under it: the visitor must not call the store.
+  mutable std::mutex connection_;
+  // Guards the orders waiting and whether a transaction of them is under way.
+  std::mutex queue_;
+  std::condition_variable committed_;
+  std::vector<Waiting*> waiting_;
+  bool committing_ = false;
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* add_order_ = nullptr;

@@ -6,7 +6,7 @@
 
 namespace quillcart::sandbox {
 
-Answer Persist(Answer answer, const State& state, StateStore& store) {
+Answer KeepUpload(Answer answer, const State& state, StateStore& store) {
   std::string error;
   if (answer.state_changed) {
     auto it = state.merchants.find(answer.merchant);
@@ -18,6 +18,11 @@ Answer Persist(Answer answer, const State& state, StateStore& store) {
       return failed;
     }
   }
+  return answer;
+}
+
+Answer KeepOrder(Answer answer, StateStore& store) {
+  std::string error;
   if (answer.new_order && !store.AddOrder(answer.merchant, answer.order, error)) {
     Answer failed;
     failed.status = 500;

@@ -3,7 +3,8 @@
 // Where the service keeps what the merchants uploaded and every order: the
 // answer to a change stands only once the store has it. Orders are read
 // from it when a page asks, never held in memory. An interface, so that
-// tests can put in one that fails.
+// tests can put in one that fails. AddOrder may be called from several
+// threads at once, and beside the other calls, which come one at a time.
 
 #include <cstddef>
 #include <functional>
@@ -37,10 +38,12 @@ class StateStore {
   virtual bool ReadAll(State& state, std::string& error) const = 0;
 };
 
-// Saves what an answer changed: the settings of the merchant an upload
-// changed, or the order the answer took. A save that fails turns the answer
-// into an error page (500), so that nothing unsaved is acknowledged; the
-// caller then takes an upload back out of `state`.
-Answer Persist(Answer answer, const State& state, StateStore& store);
+// Saves what an answer changed, the settings of the merchant an upload
+// changed (KeepUpload) or the order the answer took (KeepOrder). A save that
+// fails turns the answer into an error page (500), so that nothing unsaved is
+// acknowledged; the caller then takes an upload back out of `state`, or puts
+// the order's cart back.
+Answer KeepUpload(Answer answer, const State& state, StateStore& store);
+Answer KeepOrder(Answer answer, StateStore& store);
 
 }  // namespace quillcart::sandbox

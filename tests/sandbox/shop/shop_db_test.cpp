@@ -9,9 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace quillcart::sandbox {
 namespace {
@@ -178,6 +182,46 @@ TEST_F(ShopDbTest, NoOrderIsLetGo) {
       },
       error));
   EXPECT_EQ(next, kOrders);
+}
+
+TEST_F(ShopDbTest, OrdersFromManyThreadsAreEachKeptOnceInTheirOrder) {
+  constexpr int kThreads = 8, kEach = 25;
+  {
+    auto shop = OpenOk(Path());
+    ASSERT_TRUE(shop);
+    std::vector<std::thread> shoppers;
+    std::atomic<int> refused{0};
+    for (int t = 0; t < kThreads; ++t) {
+      shoppers.emplace_back([&, t] {
+        for (int i = 0; i < kEach; ++i) {
+          std::string error;
+          // Two merchants, one of them new to the state, in the same transactions.
+          const std::string merchant = t % 2 ? "1" : "2";
+          if (!shop->AddOrder(merchant, {"checkout", "absent", {{"t", std::to_string(t)}, {"i", std::to_string(i)}}},
+                              error)) {
+            ++refused;
+          }
+        }
+      });
+    }
+    for (std::thread& shopper : shoppers) shopper.join();
+    EXPECT_EQ(refused, 0);
+  }
+  auto shop = OpenOk(Path());
+  ASSERT_TRUE(shop);
+  State held;
+  std::string error;
+  ASSERT_TRUE(shop->ReadAll(held, error)) << error;
+  std::map<std::string, int> next;  // by thread, the number of the order it should come with next
+  std::size_t total = 0;
+  for (const auto& [number, merchant] : held.merchants) {
+    for (const Order& order : merchant.orders) {
+      const std::string t = FieldValue(order.fields, "t");
+      EXPECT_EQ(FieldValue(order.fields, "i"), std::to_string(next[t]++)) << "thread " << t;
+      ++total;
+    }
+  }
+  EXPECT_EQ(total, static_cast<std::size_t>(kThreads * kEach));
 }
 
 TEST_F(ShopDbTest, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
