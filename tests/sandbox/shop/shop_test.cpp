@@ -277,6 +277,26 @@ TEST(CartsTest, TheLeastRecentlyUsedCartGoesWhenTheTableIsFull) {
   EXPECT_EQ(carts.size(), kMaxCarts);
 }
 
+TEST(CartsTest, ACartSetAsideComesBackWhole) {
+  Carts carts;
+  std::vector<std::string> ids(kMaxCarts);
+  for (std::size_t i = 0; i < kMaxCarts; ++i) carts.For(ids[i], kMerchant).continue_url = std::to_string(i);
+  Cart taken = carts.Take(ids[0], kMerchant);
+  EXPECT_EQ(taken.continue_url, "0");
+  EXPECT_EQ(carts.size(), kMaxCarts - 1);
+  EXPECT_EQ(carts.Take(ids[0], kMerchant).continue_url, "") << "taken once";
+  EXPECT_EQ(carts.For(ids[0], kMerchant).continue_url, "") << "a submit meanwhile finds it empty";
+  carts.Put(ids[0], kMerchant, std::move(taken));
+  EXPECT_EQ(carts.size(), kMaxCarts);
+  // Back as the most recently used: the next newcomer pushes out ids[1].
+  std::string newcomer;
+  carts.For(newcomer, kMerchant);
+  EXPECT_EQ(carts.size(), kMaxCarts);
+  EXPECT_EQ(carts.For(ids[0], kMerchant).continue_url, "0");
+  EXPECT_EQ(carts.For(ids[2], kMerchant).continue_url, "2");
+  EXPECT_EQ(carts.For(ids[1], kMerchant).continue_url, "");
+}
+
 TEST(CheckoutPageTest, FillsBothPlaceholderForms) {
   const std::string page =
       "a<ZOVSHIPTEXT></zovshiptext>b<zovshipdata></zovshipdata>c"
