@@ -200,19 +200,27 @@ std::string CartIdFromCookie(std::string_view header) {
 
 Cart& Carts::For(std::string& id, const std::string& merchant) {
   if (id.empty()) id = NewCartId();
-  auto it = carts_.find(id + ":" + merchant);
+  const std::string key = id + ":" + merchant;
+  auto it = carts_.find(key);
   if (it == carts_.end()) {
-    if (carts_.size() >= kMaxCarts) {
-      carts_.erase(std::min_element(carts_.begin(), carts_.end(), [](const auto& a, const auto& b) {
-        return a.second.used < b.second.used;
-      }));
+    if (carts_.size() >= kMaxCarts && !by_use_.empty()) {
+      carts_.erase(by_use_.begin()->second);
+      by_use_.erase(by_use_.begin());
     }
-    it = carts_.emplace(id + ":" + merchant, Cart()).first;
+    it = carts_.emplace(key, Cart()).first;
+  } else {
+    by_use_.erase(it->second.used);
   }
   it->second.used = ++clock_;
+  by_use_.emplace(it->second.used, key);
   return it->second;
 }
 
-void Carts::Clear(const std::string& id, const std::string& merchant) { carts_.erase(id + ":" + merchant); }
+void Carts::Clear(const std::string& id, const std::string& merchant) {
+  auto it = carts_.find(id + ":" + merchant);
+  if (it == carts_.end()) return;
+  by_use_.erase(it->second.used);
+  carts_.erase(it);
+}
 
 }  // namespace quillcart::sandbox
