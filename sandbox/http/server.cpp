@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +38,8 @@ constexpr auto kStopGrace = std::chrono::milliseconds(1500);
 // Connections closed to make room end within moments; this many more may be
 // open while they do.
 constexpr std::size_t kClosingSlack = 16;
+// How long a new connection waits for room before it is refused.
+constexpr auto kRoomWait = std::chrono::milliseconds(100);
 
 int Remaining(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -85,56 +88,70 @@ class TimedSocket {
       if (target.size() > 0) break;
     }
     if (target.size() == 0) return 0;
-    while (WaitReadable(ec)) {
-      const ssize_t n = ::recv(fd_, target.data(), target.size(), 0);
-      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    // What has come already is taken without a poll first: one call per
+    // read on a busy kept-alive connection.
+    bool waited = false;
+    while (true) {
+      if (stopping_) {
+        ec = net::error::operation_aborted;
+        return 0;
+      }
+      const ssize_t n = ::recv(fd_, target.data(), target.size(), waited ? 0 : MSG_DONTWAIT);
+      if (n > 0) return static_cast<std::size_t>(n);
       if (n == 0) {
         ec = net::error::eof;
         return 0;
       }
-      if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) {
         ec = beast::error_code(errno, beast::system_category());
         return 0;
       }
-      return static_cast<std::size_t>(n);
+      if (!WaitReadable(ec)) return 0;
+      waited = true;
     }
-    return 0;
   }
 
   template <class ConstBufferSequence>
   std::size_t write_some(const ConstBufferSequence& buffers, beast::error_code& ec) {
     ec = {};
-    net::const_buffer source;
-    for (auto it = net::buffer_sequence_begin(buffers); it != net::buffer_sequence_end(buffers); ++it) {
-      source = *it;
-      if (source.size() > 0) break;
+    // The head's pieces and the body go out in one call, so that with
+    // TCP_NODELAY an answer is not split into a packet per piece.
+    iovec pieces[kMaxPieces];
+    std::size_t count = 0, total = 0;
+    for (auto it = net::buffer_sequence_begin(buffers); it != net::buffer_sequence_end(buffers) && count < kMaxPieces;
+         ++it) {
+      const net::const_buffer piece = *it;
+      if (piece.size() == 0) continue;
+      pieces[count++] = {const_cast<void*>(piece.data()), piece.size()};
+      total += piece.size();
     }
-    if (source.size() == 0) return 0;
+    if (total == 0) return 0;
+    msghdr message{};
+    message.msg_iov = pieces;
+    message.msg_iovlen = count;
     while (true) {
+      // Try first: a socket buffer with room takes the answer at once.
+      const ssize_t n = ::sendmsg(fd_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) return static_cast<std::size_t>(n);
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+        ec = n < 0 ? beast::error_code(errno, beast::system_category()) : net::error::connection_reset;
+        return 0;
+      }
+      // A client that reads nothing keeps a stopping server no longer
+      // than its grace.
+      if (stopping_ && Clock::now() + kStopGrace < deadline_) deadline_ = Clock::now() + kStopGrace;
       const int wait = Remaining(deadline_);
       if (wait == 0) {
         ec = beast::error::timeout;
         return 0;
       }
       pollfd p{fd_, POLLOUT, 0};
-      const int ready = ::poll(&p, 1, wait);
-      if (ready < 0 && errno != EINTR) {
+      if (::poll(&p, 1, wait) < 0 && errno != EINTR) {
         ec = net::error::connection_reset;
         return 0;
       }
-      if (ready <= 0) {
-        // A client that reads nothing keeps a stopping server no longer
-        // than its grace.
-        if (stopping_ && Clock::now() + kStopGrace < deadline_) deadline_ = Clock::now() + kStopGrace;
-        continue;
-      }
-      const ssize_t n = ::send(fd_, source.data(), source.size(), MSG_NOSIGNAL);
-      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (n <= 0) {
-        ec = n < 0 ? beast::error_code(errno, beast::system_category()) : net::error::connection_reset;
-        return 0;
-      }
-      return static_cast<std::size_t>(n);
     }
   }
 
@@ -155,6 +172,8 @@ class TimedSocket {
   }
 
  private:
+  static constexpr std::size_t kMaxPieces = 64;
+
   int fd_;
   const std::atomic<bool>& stopping_;
   Clock::time_point deadline_ = Clock::now();
@@ -439,8 +458,10 @@ bool HttpServer::Run() {
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     char address[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!MakeRoom()) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    // Connections closed to make room, or being answered, end within
+    // moments: a new one waits a little for them before it is refused.
+    if (!MakeRoom() && !changed_.wait_for(lock, kRoomWait, [&] { return stopping_ || MakeRoom(); })) {
       const std::string busy = BusyAnswer();
       [[maybe_unused]] const ssize_t n = ::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
       ::close(fd);
@@ -498,7 +519,9 @@ void HttpServer::Serve(Connection& connection) {
     bool started = buffer.size() > 0;
     if (!started) {
       socket.SetDeadline(After(first ? limits_.head_timeout_ms : limits_.idle_timeout_ms));
-      if (!socket.WaitReadable(ec)) break;
+      const std::size_t n = socket.read_some(buffer.prepare(16384), ec);
+      if (ec) break;
+      buffer.commit(n);
       started = true;
     }
     socket.SetDeadline(After(limits_.head_timeout_ms));

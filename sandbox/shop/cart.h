@@ -63,7 +63,8 @@ class Carts {
 
  private:
   std::map<std::string, Cart> carts_;
-  // The carts' keys by when they were last used, oldest first.
+  // The carts by when they were last used, so that the least recently used
+  // is found without going through them all.
   std::map<std::uint64_t, std::string> by_use_;
   std::uint64_t clock_ = 0;
 };

@@ -297,6 +297,26 @@ TEST(CartsTest, ACartSetAsideComesBackWhole) {
   EXPECT_EQ(carts.For(ids[1], kMerchant).continue_url, "");
 }
 
+TEST(CartsTest, TheLeastRecentlyUsedCartGoesWhenThereAreTooMany) {
+  Carts carts;
+  std::vector<std::string> ids(kMaxCarts);
+  for (std::size_t i = 0; i < kMaxCarts; ++i) carts.For(ids[i], kMerchant).continue_url = "kept " + std::to_string(i);
+  // The oldest is used again, so the second oldest is now the least recent.
+  EXPECT_EQ(carts.For(ids[0], kMerchant).continue_url, "kept 0");
+  std::string newcomer;
+  carts.For(newcomer, kMerchant);
+  EXPECT_EQ(carts.size(), kMaxCarts);
+  EXPECT_EQ(carts.For(ids[0], kMerchant).continue_url, "kept 0");
+  EXPECT_EQ(carts.For(ids[2], kMerchant).continue_url, "kept 2");
+  EXPECT_EQ(carts.For(ids[1], kMerchant).continue_url, "") << "the least recently used went";
+  // (Coming back, it took the place of the next least recent, ids[3].)
+  // A cleared cart frees its place without taking another's.
+  carts.Clear(ids[5], kMerchant);
+  std::string another;
+  carts.For(another, kMerchant);
+  EXPECT_EQ(carts.For(ids[4], kMerchant).continue_url, "kept 4");
+}
+
 TEST(CheckoutPageTest, FillsBothPlaceholderForms) {
   const std::string page =
       "a<ZOVSHIPTEXT></zovshiptext>b<zovshipdata></zovshipdata>c"
