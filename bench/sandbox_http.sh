@@ -33,7 +33,7 @@ trap cleanup EXIT
 ulimit -n 8192
 
 start_sandbox() {
-  "$build/bin/quillcart-sandbox" --port 0 --merchant 1234 --password pw --state "$work/state.txt" \
+  "$build/bin/quillcart-sandbox" --port 0 --merchant 1234 --password pw --state "$work/state.db" \
     >"$work/sandbox.out" 2>/dev/null &
   sandbox_pid=$!
   for _ in $(seq 50); do
@@ -47,7 +47,7 @@ start_sandbox() {
 stop_sandbox() {
   kill "$sandbox_pid" && wait "$sandbox_pid" || true
   sandbox_pid=
-  rm -f "$work/state.txt"*
+  rm -f "$work/state.db"*
 }
 
 # wrk's requests per second and its 99th percentile of latency.
