@@ -26,6 +26,7 @@
 #include "tests/support/sandbox_process.h"
 #include "sandbox/shop/endpoints.h"
 #include "sandbox/shop/post_log.h"
+#include "sandbox/shop/state.h"
 
 namespace quillcart {
 namespace {
