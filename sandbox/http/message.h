@@ -49,7 +49,9 @@ struct HttpLimits {
   int write_timeout_ms = 60000;
   int hang_limit_ms = 600000;
   // Connections served at once, a thread each. A new one beyond it closes
-  // the connection that has waited longest for its request to arrive.
+  // the connection that has waited longest for its request to arrive; when
+  // every connection is being answered it waits a moment for one to end,
+  // then gets 503.
   std::size_t max_connections = 512;
 };
 

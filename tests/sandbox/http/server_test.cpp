@@ -139,6 +139,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "Content-Length: 2\r\n\r\nde" + Get("/r"),
                     {"POST /p [abc]", "POST /q [de]", "GET /r []"},
                     false},
+        // Control bytes in a header value are read as spaces; those of a
+        // body, even one that came with its head, stay as sent.
+        FramingCase{"ControlBytesInAHeader",
+                    "POST /p HTTP/1.1\r\nHost: x\r\nCookie: \x01\x02;;==\r\nContent-Length: 3\r\n\r\n\x01\x7f\x02" +
+                        Get("/q", "X-Odd: a\x1b\r\n"),
+                    {"POST /p [\x01\x7f\x02]", "GET /q []"},
+                    false},
         FramingCase{"ConnectionClose", Get("/a", "Connection: close\r\n") + Get("/b"), {"GET /a []"}, true},
         FramingCase{"Http10", "GET /a HTTP/1.0\r\n\r\n", {"GET /a []"}, true},
         FramingCase{"Http10KeepAlive", "GET /a HTTP/1.0\r\nConnection: keep-alive\r\n\r\n" + Get("/b"),
