@@ -6,8 +6,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sandbox/shop/endpoints.h"
@@ -284,6 +287,84 @@ TEST_F(ServiceTest, NoOrderIsLetGoPastAThousand) {
     for (const std::string& text : c.shows) EXPECT_THAT(page.body, HasSubstr(text)) << c.name;
     for (const std::string& text : c.hides) EXPECT_THAT(page.body, Not(HasSubstr(text))) << c.name;
   }
+}
+
+// A store in memory whose first order waits at a gate until it opens.
+class GatedStore final : public StateStore {
+ public:
+  GatedStore() {
+    std::string error;
+    kept_ = ShopDb::OpenInMemory(error);
+  }
+  void Open() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  // Waits until an order has come to the gate.
+  void AwaitOrder() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return arrived_; });
+  }
+  bool SaveSettings(const std::string& merchant, const MerchantState& settings, std::string& error) override {
+    return kept_->SaveSettings(merchant, settings, error);
+  }
+  bool AddOrder(const std::string& merchant, const Order& order, std::string& error) override {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!arrived_) {
+        arrived_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_; });
+      }
+    }
+    return kept_->AddOrder(merchant, order, error);
+  }
+  bool VisitOrders(const std::string& merchant, std::size_t first, std::size_t limit,
+                   const std::function<void(std::size_t, const Order&)>& visit, std::string& error) const override {
+    return kept_->VisitOrders(merchant, first, limit, visit, error);
+  }
+  bool CountOrders(const std::string& merchant, std::size_t& count, std::string& error) const override {
+    return kept_->CountOrders(merchant, count, error);
+  }
+  bool ReadAll(State& state, std::string& error) const override { return kept_->ReadAll(state, error); }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool arrived_ = false;
+  bool open_ = false;
+  std::unique_ptr<ShopDb> kept_;
+};
+
+// While an order is being kept the service goes on serving, and a second
+// submit of the same cart finds it empty instead of placing it twice.
+TEST(ServiceOrderTest, ASecondSubmitWhileTheFirstIsKeptPlacesNothing) {
+  Accounts accounts;
+  accounts.Add(kMerchant, {kPassword, ""});
+  auto gated = std::make_unique<GatedStore>();
+  GatedStore& gate = *gated;
+  Service service(Sandbox(std::move(accounts), std::move(gated), State()));
+  ASSERT_EQ(service.Handle(Request("POST", kAdminPath, "merchant=1234&password=pw&zovaction=Accept+New+Checkout+HTML"
+                                                       "&checkouthtml=pay"))
+                .status,
+            200);
+  const HttpResponse added = service.Handle(Request("POST", kOrderPath, "merchant=1234&additem=Buy&sku=S&price=%241"));
+  const std::string set = Header(added, "Set-Cookie");
+  const std::string cookie = set.substr(0, set.find(';'));
+  const std::string submit = "merchant=1234&billname%2a=Ann&checkout=Submit";
+
+  int first_status = 0;
+  std::thread first([&] { first_status = service.Handle(Request("POST", kOrderPath, submit, cookie)).status; });
+  gate.AwaitOrder();
+  const HttpResponse second = service.Handle(Request("POST", kOrderPath, submit, cookie));
+  EXPECT_EQ(second.status, 409);
+  EXPECT_THAT(second.body, HasSubstr("Your cart is empty"));
+  EXPECT_EQ(service.Handle(Request("GET", "/")).status, 200) << "the service is not held up by the order";
+  gate.Open();
+  first.join();
+  EXPECT_EQ(first_status, 200);
+  EXPECT_EQ(service.StateCopy().merchants.at(kMerchant).orders.size(), 1u);
 }
 
 TEST_F(ServiceTest, ShopperPostsAreLoggedWithTheirAnswer) {
