@@ -23,9 +23,9 @@ file(RELATIVE_PATH setup_component_to_library /${CMAKE_INSTALL_BINDIR}/component
 set_property(SOURCE ${CMAKE_SOURCE_DIR}/services/shell.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS QUILLCART_LIBRARY_FROM_PROGRAM="${program_to_library}/")
 
-set(QUILLCART_PROGRAMS quillcart quillcart-editor zov quillcart-sandbox zovcall)
+# The developer helpers of tools/ (zovcall, render_dialogs) stay in the build.
+set(QUILLCART_PROGRAMS quillcart quillcart-editor zov quillcart-sandbox)
 # The programs linked against the library; the others carry their logic.
-set_target_properties(zovcall PROPERTIES INSTALL_RPATH "$ORIGIN/${program_to_library}")
 set_target_properties(zov PROPERTIES INSTALL_RPATH "$ORIGIN/${program_to_library};$ORIGIN/${setup_component_to_library}")
 set_target_properties(zovfp PROPERTIES
   INSTALL_RPATH "$ORIGIN/${component_to_library};$ORIGIN/${setup_component_to_library}")

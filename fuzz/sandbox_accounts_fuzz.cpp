@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/sandbox/sandbox_core.h"
+#include "sandbox/shop/accounts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace sb = quillcart::sandbox;

@@ -1,25 +1,17 @@
-// Posted forms and request heads on any bytes: the form parser, a request
-// head, and the shop and administration endpoints fed the parsed fields
-// (with a cookie from the same bytes). Each answers; none may crash.
+// Posted forms on any bytes: the form parser, and the shop and
+// administration endpoints fed the parsed fields (with a cookie from the
+// same bytes). Each answers; none may crash.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-#include "tools/sandbox/http_server.h"
-#include "tools/sandbox/sandbox_core.h"
+#include "sandbox/shop/sandbox.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   namespace sb = quillcart::sandbox;
-
-  sb::HttpRequest request;
-  std::size_t length = 0;
-  std::string message;
-  const int status = sb::ParseRequestHead(text, sb::HttpLimits(), request, length, message);
-  if (status != 0 && message.empty()) std::abort();
-  if (status == 0 && length > sb::HttpLimits().max_body) std::abort();
 
   // A fresh shop for each input, so that one input's orders do not slow the next.
   sb::Accounts accounts;

@@ -1,12 +1,13 @@
-// The sandbox's state file on any bytes: a text it takes must write back to
-// a text it takes again, unchanged; nothing may crash or grow without bound.
+// The sandbox's text state on any bytes (the format an earlier sandbox kept
+// and the one it shows): a text it takes must write back to a text it takes
+// again, unchanged; nothing may crash.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-#include "tools/sandbox/sandbox_core.h"
+#include "sandbox/shop/state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -15,9 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!quillcart::sandbox::ParseState(text, state, error)) {
     if (error.find("state line ") == std::string::npos) std::abort();
     return 0;
-  }
-  for (const auto& [number, merchant] : state.merchants) {
-    if (merchant.orders.size() > quillcart::sandbox::kMaxOrdersPerMerchant) std::abort();
   }
   const std::string written = quillcart::sandbox::SerializeState(state);
   quillcart::sandbox::State again;

@@ -5,7 +5,7 @@ pkgs=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   libsqlite3-dev libcurl4-openssl-dev libjpeg62-turbo-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libcpp-httplib-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libboost-dev
   clang libclang-rt-14-dev
   xdg-utils python3 python3-html5lib chromium
   dpkg-dev

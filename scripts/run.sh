@@ -52,7 +52,7 @@ trap cleanup EXIT INT TERM
 merchant=1234
 password=demo
 "$bin/quillcart-sandbox" --port 0 --merchant "$merchant" --password "$password" \
-  --state "$demo/sandbox.txt" >"$demo/sandbox.out" 2>"$demo/sandbox.err" &
+  --state "$demo/sandbox.db" >"$demo/sandbox.out" 2>"$demo/sandbox.err" &
 pids+=($!)
 port=
 for _ in $(seq 100); do

@@ -12,12 +12,6 @@
 namespace quillcart {
 namespace {
 
-const std::vector<std::string> kProtectedFields = {"sku",           "price",
-                                                   "description",   "weight",
-                                                   "ship_free",     "quantity_lock",
-                                                   "zov_minimumquantity", "taxable",
-                                                   "quantity"};
-
 // The name of a control without its digits, as the readers match them.
 std::string BareName(const std::string& name) { return FoldCase(StripCharacters(name, "0123456789")); }
 
@@ -134,22 +128,6 @@ void SurveyOne(const std::string& form, SurveyedButton& button, const std::strin
 }
 
 }  // namespace
-
-const std::vector<std::string>& ProtectedFieldNames() { return kProtectedFields; }
-
-bool IsProtectedFieldName(const std::string& name) {
-  const std::string folded = FoldCase(name);
-  return std::find(kProtectedFields.begin(), kProtectedFields.end(), folded) != kProtectedFields.end();
-}
-
-std::string ProtectionSumBytes(const std::vector<std::pair<std::string, std::string>>& fields) {
-  std::uint32_t sum = 0;
-  for (const auto& [name, value] : fields)
-    if (IsProtectedFieldName(name) && !value.empty()) sum += TextCrc32(value);
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>((sum >> (8 * i)) & 0xFF);
-  return bytes;
-}
 
 const char* StoreFormKindName(StoreFormKind kind) {
   switch (kind) {

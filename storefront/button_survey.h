@@ -11,18 +11,10 @@
 #include <utility>
 #include <vector>
 
+// The protected fields and their check (ProtectionSumBytes) are protocol.
+#include "services/button_check.h"
+
 namespace quillcart {
-
-// The fields whose plain values sum into zovkey, in the order the writer
-// sets them.
-const std::vector<std::string>& ProtectedFieldNames();
-
-// True for a field name of that list (letter case ignored).
-bool IsProtectedFieldName(const std::string& name);
-
-// The four bytes (least significant first) of the sum of the CRC-32 of
-// every non-empty plain value of a protected field among `fields`.
-std::string ProtectionSumBytes(const std::vector<std::pair<std::string, std::string>>& fields);
 
 enum class StoreFormKind { kPurchase, kViewCart, kGetOrders };
 const char* StoreFormKindName(StoreFormKind kind);  // "purchase", "view-cart", "get-orders"

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "services/button_check.h"
 #include "services/encodings.h"
 #include "services/prompts.h"
 #include "services/store.h"
@@ -727,8 +728,7 @@ void WritePurchaseSteps(const PurchaseButton& b, std::string& h) {
   }
 
   if (!key.empty()) {
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>((sum >> (8 * i)) & 0xFF);
+    std::string bytes = ProtectionSumText(sum);
     uint32_t unused = 0;
     EncipherField(bytes, key, unused);
     set("zovkey", bytes);

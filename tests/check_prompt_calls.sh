@@ -6,7 +6,7 @@ root=${1:-.}
 cd "$root" || exit 2
 allowed='services/ui/qt_prompter.cpp'
 hits=$(grep -rn -E '\b(QMessageBox|QInputDialog|QColorDialog|QFileDialog|QDesktopServices)\b' \
-  --include='*.cpp' --include='*.h' storefront settings checkout services menu component installer cli tools 2>/dev/null \
+  --include='*.cpp' --include='*.h' storefront settings checkout services menu component installer cli tools sandbox 2>/dev/null \
   | grep -v "^$allowed:" || true)
 if [ -n "$hits" ]; then
   echo "Modal dialogs must go through the prompt layer:"

@@ -24,7 +24,9 @@
 #include "tests/support/http_connection.h"
 #include "tests/support/http_work_folder.h"
 #include "tests/support/sandbox_process.h"
-#include "tools/sandbox/post_log.h"
+#include "sandbox/shop/endpoints.h"
+#include "sandbox/shop/post_log.h"
+#include "sandbox/shop/state.h"
 
 namespace quillcart {
 namespace {

@@ -19,7 +19,8 @@
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/http_work_folder.h"
 #include "tests/support/sandbox_process.h"
-#include "tools/sandbox/sandbox_core.h"
+#include "sandbox/shop/state.h"
+#include "sandbox/shop/shop_db.h"
 
 namespace quillcart {
 namespace {
@@ -61,7 +62,7 @@ class CliSandboxTest : public CliTest {
   sandbox::MerchantState Held() {
     sandbox::State state;
     std::string error;
-    EXPECT_TRUE(sandbox::LoadStateFile(StatePath(), state, error)) << error;
+    EXPECT_TRUE(sandbox::ReadStateFile(StatePath(), state, error)) << error;
     auto it = state.merchants.find("1234");
     return it == state.merchants.end() ? sandbox::MerchantState{} : it->second;
   }

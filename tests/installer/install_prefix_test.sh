@@ -30,7 +30,7 @@ done <"$build/install_manifest.txt"
 expect_file() {
   [ -f "$root/$1" ] || fail "not installed: $1"
 }
-for file in bin/quillcart bin/quillcart-editor bin/zov bin/quillcart-sandbox bin/zovcall bin/quillcart-setup \
+for file in bin/quillcart bin/quillcart-editor bin/zov bin/quillcart-sandbox bin/quillcart-setup \
   lib/quillcart/libzovcust.so lib/quillcart/help.zov lib/quillcart/about.png lib/quillcart/zovpurchase.gif \
   lib/quillcart/pages/index.html lib/quillcart-editor/components/zovfp/libzovfp.so \
   lib/quillcart-editor/components/zovfp/zovfp.inf share/quillcart/demo/shop.html \
@@ -68,16 +68,18 @@ case "$button" in
   *) fail "the installed quillcart wrote no purchase button: $button" ;;
 esac
 
-# The library, loaded by a program through its RPATH, knows its own folder.
-folder=$("$root/bin/zovcall" GetDllPath | tail -n 1)
+# The installed library knows its own folder (zovcall is a build-tree helper,
+# so it is pointed at the installed library).
+folder=$(LD_LIBRARY_PATH="$root/lib/quillcart" "$build/bin/zovcall" GetDllPath | tail -n 1)
 [ "$folder" = "$root/lib/quillcart/" ] || fail "the installed library reports its folder as $folder"
 # The toolbar and the component extension (loaded into the editor) load the
 # installed library, whose folder holds the pictures and help.zov.
-for object in bin/zov bin/zovcall lib/quillcart-editor/components/zovfp/libzovfp.so; do
+for object in bin/zov lib/quillcart-editor/components/zovfp/libzovfp.so; do
   found=$(ldd "$root/$object" | awk '$1 == "libzovcust.so" { print $3 }')
   [ -n "$found" ] && [ "$(realpath "$found")" = "$root/lib/quillcart/libzovcust.so" ] ||
     fail "$object loads libzovcust.so from '$found'"
 done
+[ ! -e "$root/bin/zovcall" ] && [ ! -e "$root/bin/render_dialogs" ] || fail "a developer helper was installed"
 
 # A program that does not load the library still finds the maker's pages
 # beside it: setup's error message names the installed support page.

@@ -19,7 +19,8 @@
 #include "tests/support/http_work_folder.h"
 #include "tests/support/sandbox_process.h"
 #include "tests/support/temp_store.h"
-#include "tools/sandbox/sandbox_core.h"
+#include "sandbox/shop/state.h"
+#include "sandbox/shop/shop_db.h"
 
 namespace quillcart::testing {
 
@@ -61,7 +62,7 @@ class UploadSandboxTest : public StoreTest {
   sandbox::MerchantState Held(bool* held = nullptr) {
     sandbox::State state;
     std::string error;
-    EXPECT_TRUE(sandbox::LoadStateFile((work_.path() / "state.txt").string(), state, error)) << error;
+    EXPECT_TRUE(sandbox::ReadStateFile((work_.path() / "state.txt").string(), state, error)) << error;
     auto it = state.merchants.find("1234");
     if (held) *held = it != state.merchants.end();
     return it == state.merchants.end() ? sandbox::MerchantState{} : it->second;

@@ -1,0 +1,31 @@
+#include "sandbox/shop/answer.h"
+
+#include <utility>
+
+#include "sandbox/shop/page.h"
+
+namespace quillcart::sandbox {
+
+Answer LoginRefused(const char* action, const char* zovaction) {
+  Answer answer;
+  answer.body = Page("Merchant Login",
+                     "<p><b>" + std::string(kIncorrectLoginMarker) + "</b></p>\n<p>" +
+                         kNotChangedMarker +
+                         "</p>\n<form method=\"POST\" action=\"" + action + "\">\n" +
+                         kSerialPromptMarker +
+                         " <input type=\"text\" name=\"merchant\"><br>\n"
+                         "Password: <input type=\"password\" name=\"password\"><br>\n"
+                         "<input type=\"hidden\" name=\"zovaction\" value=\"" + zovaction + "\">\n"
+                         "<input type=\"submit\" value=\"Login\">\n</form>");
+  return answer;
+}
+
+Answer PlainText(int status, std::string text) {
+  Answer answer;
+  answer.status = status;
+  answer.content_type = "text/plain; charset=windows-1252";
+  answer.body = std::move(text);
+  return answer;
+}
+
+}  // namespace quillcart::sandbox

@@ -1,0 +1,43 @@
+#pragma once
+
+// The latest shopper posts to the order and retrieval endpoints, as they
+// were received: what a browser really sends for a button or a checkout
+// page, for tests that drive a real browser (GET /sandbox/posts). Kept in
+// memory only and bounded; passwords and card or account numbers are
+// masked before they are kept.
+
+#include <cstddef>
+#include <deque>
+#include <string>
+
+#include "sandbox/shop/form.h"
+
+namespace quillcart::sandbox {
+
+inline constexpr std::size_t kMaxLoggedPosts = 64;
+inline constexpr std::size_t kMaxLoggedPostBytes = 1024 * 1024;
+
+struct ReceivedPost {
+  std::string path;
+  int status = 0;  // what the sandbox answered
+  Fields fields;   // in the order received, values as sent (not deciphered)
+};
+
+class PostLog {
+ public:
+  // Keeps `post` (masked), letting the oldest go beyond the bounds. A post
+  // larger than the byte bound is kept without its fields.
+  void Add(ReceivedPost post);
+  // Oldest first. Each post is a line "POST PATH STATUS", a line "NAME=VALUE"
+  // (both form-urlencoded) per field, and an empty line.
+  std::string Text() const;
+
+ private:
+  std::deque<ReceivedPost> posts_;
+  std::size_t bytes_ = 0;
+};
+
+// The reverse of PostLog::Text, for its readers.
+std::deque<ReceivedPost> ParsePostLog(std::string_view text);
+
+}  // namespace quillcart::sandbox

@@ -1,0 +1,88 @@
+// The order retrieval endpoint: the merchant's orders, behind the password.
+
+#include "sandbox/shop/retrieval_endpoint.h"
+
+#include <algorithm>
+#include <string>
+
+#include "sandbox/shop/money.h"
+#include "sandbox/shop/page.h"
+
+namespace quillcart::sandbox {
+namespace {
+
+std::string FieldsTable(const Fields& fields) {
+  std::string html = "<table border=\"1\">\n<tr><th>field</th><th>value</th></tr>\n";
+  for (const auto& [name, value] : fields) {
+    html += "<tr><td>" + HtmlEscape(name) + "</td><td>" + HtmlEscape(value) + "</td></tr>\n";
+  }
+  return html + "</table>\n";
+}
+
+std::string ZovkeyText(const std::string& check) {
+  if (check == "match") return "zovkey matches";
+  if (check == "mismatch") return "zovkey does not match";
+  if (check == "no key") return "no private key to decipher the protected fields";
+  return "no zovkey";
+}
+
+// A button that lists the orders from number `from` on.
+std::string PageButton(const std::string& number, const std::string& password, std::size_t from,
+                       const char* caption) {
+  return "<form method=\"POST\" action=\"" + std::string(kRetrievePath) + "\">\n" +
+         "<input type=\"hidden\" name=\"merchant\" value=\"" + HtmlEscape(number) + "\">\n" +
+         "<input type=\"hidden\" name=\"password\" value=\"" + HtmlEscape(password) + "\">\n" +
+         "<input type=\"hidden\" name=\"zovaction\" value=\"getorders\">\n" +
+         "<input type=\"hidden\" name=\"from\" value=\"" + std::to_string(from) + "\">\n" +
+         "<input type=\"submit\" value=\"" + caption + "\">\n</form>\n";
+}
+
+}  // namespace
+
+Answer OrdersPage(const StateStore& store, const std::string& number, const std::string& password,
+                  std::size_t from) {
+  std::string html = "<h1>Orders</h1>\n<p>Merchant " + HtmlEscape(number) + "</p>\n";
+  std::size_t count = 0, shown = 0;
+  std::string error;
+  bool read = store.CountOrders(number, count, error);
+  std::size_t first = 1;
+  if (read && count > kOrdersPerPage) {
+    first = from == 0 ? count - kOrdersPerPage + 1 : std::min(from, count);
+    const std::size_t last = std::min(count, first + kOrdersPerPage - 1);
+    html += "<p>Orders " + std::to_string(first) + " to " + std::to_string(last) + " of " + std::to_string(count) +
+            ".</p>\n";
+    if (first > 1) {
+      html += PageButton(number, password, first > kOrdersPerPage ? first - kOrdersPerPage : 1, "Earlier orders");
+    }
+    if (last < count) html += PageButton(number, password, last + 1, "Later orders");
+  }
+  read = read && store.VisitOrders(
+      number, first, kOrdersPerPage,
+      [&](std::size_t n, const Order& order) {
+        html += "<h2>Order " + std::to_string(n) + " (" + HtmlEscape(order.kind) + ")</h2>\n" +
+                FieldsTable(order.fields);
+        // Purchase posts kept by earlier sandboxes carry their zovkey check.
+        if (order.kind == "purchase") html += "<p>" + ZovkeyText(order.zovkey) + "</p>\n";
+        shown = n;
+      },
+      error);
+  Answer answer;
+  if (!read) {
+    answer.status = 500;
+    html += "<p>The orders cannot be read: " + HtmlEscape(error) + "</p>";
+  } else if (shown == 0) {
+    html += "<p>No orders.</p>";
+  }
+  answer.body = Page("Orders", html);
+  return answer;
+}
+
+Answer RetrievalEndpoint::Post(const Fields& form) const {
+  const std::string number = QueryMerchant(form);
+  if (!shop_.LoggedIn(number, QueryPassword(form))) return LoginRefused(kRetrievePath, "getorders");
+  const auto from = ParseScaled(FieldValue(form, "from"), 0);
+  return OrdersPage(*shop_.store, number, QueryPassword(form),
+                    from && *from > 0 ? static_cast<std::size_t>(*from) : 0);
+}
+
+}  // namespace quillcart::sandbox

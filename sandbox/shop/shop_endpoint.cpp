@@ -1,0 +1,300 @@
+// The order endpoint: the shopper's side of the sandbox. Purchase posts fill
+// a cart, the cart page changes it, checkout shows the merchant's uploaded
+// checkout page and its submit stores the order.
+
+#include "sandbox/shop/shop_endpoint.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "services/encodings.h"
+#include "services/http_client.h"
+#include "sandbox/shop/checkout.h"
+#include "sandbox/shop/page.h"
+#include "sandbox/shop/totals.h"
+
+namespace quillcart::sandbox {
+namespace {
+
+bool Has(const Fields& form, std::string_view name) {
+  bool present = false;
+  FieldValue(form, name, &present);
+  return present;
+}
+
+// The 28 uploaded colour values as HTML colours ("" for -1, the default).
+std::vector<std::string> HtmlColours(const MerchantState* merchant) {
+  std::vector<std::string> colours(28);
+  if (!merchant || !merchant->has_colors) return colours;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < 28; ++i) {
+    std::size_t end = merchant->colors.find(',', start);
+    const long value = std::strtol(merchant->colors.substr(start, end - start).c_str(), nullptr, 10);
+    if (value >= 0 && value <= 0xFFFFFF) {
+      // A colour reference keeps red in its low byte.
+      char text[8];
+      std::snprintf(text, sizeof text, "#%02X%02X%02X", static_cast<unsigned>(value & 0xFF),
+                    static_cast<unsigned>((value >> 8) & 0xFF), static_cast<unsigned>((value >> 16) & 0xFF));
+      colours[i] = text;
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return colours;
+}
+
+// style="color:..;background:.." for a text and background colour, with
+// the defaults of the cart's look where none was uploaded.
+std::string Style(const std::string& text, const std::string& background, const char* text_default,
+                  const char* background_default) {
+  return " style=\"color:" + (text.empty() ? std::string(text_default) : text) +
+         ";background:" + (background.empty() ? std::string(background_default) : background) + "\"";
+}
+
+std::string CartCookie(const std::string& id) {
+  return std::string(kCartCookie) + "=" + id + "; Path=/; HttpOnly; SameSite=Lax";
+}
+
+std::string Hidden(const char* name, const std::string& value) {
+  return "<input type=\"hidden\" name=\"" + std::string(name) + "\" value=\"" + HtmlEscape(value) + "\">\n";
+}
+
+std::string ShippingControl(const Totals& totals) {
+  std::string html;
+  if (!totals.choices.empty()) {
+    html += "<select name=\"zovshipchoice\" size=\"1\">\n";
+    for (std::size_t i = 0; i < totals.choices.size(); ++i) {
+      html += "<option value=\"" + std::to_string(i) + "\"" + (i == totals.choice ? " selected" : "") + ">" +
+              HtmlEscape(totals.choices[i]) + "</option>\n";
+    }
+    html += "</select> ";
+  }
+  html += totals.shipping.Text();
+  if (!totals.shipping_note.empty()) html += " <small>" + HtmlEscape(totals.shipping_note) + "</small>";
+  return html;
+}
+
+bool IsWebAddress(const std::string& url) {
+  return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+Answer ShopRefusal(int status, const std::string& title, const std::string& message, const std::string& cookie) {
+  Answer answer;
+  answer.status = status;
+  answer.set_cookie = cookie;
+  answer.body = Page(HtmlEscape(title), "<h1>" + HtmlEscape(title) + "</h1>\n<p>" + HtmlEscape(message) +
+                                             "</p>\n<p>Please use your browser's back button to continue.</p>");
+  return answer;
+}
+
+}  // namespace
+
+void ShopEndpoint::ClearCart(const std::string& placed_cart) {
+  const std::size_t colon = placed_cart.find(':');
+  if (colon != std::string::npos) shop_.carts.Clear(placed_cart.substr(0, colon), placed_cart.substr(colon + 1));
+}
+
+Answer ShopEndpoint::CartAnswer(const std::string& merchant, Cart& cart, const std::string& note, int status) const {
+  auto it = shop_.state.merchants.find(merchant);
+  const MerchantState* held = it == shop_.state.merchants.end() ? nullptr : &it->second;
+  const std::vector<std::string> c = HtmlColours(held);
+  const Totals totals = ComputeTotals(cart.lines, held ? held->shipping : Fields(), cart.shipping_choice);
+
+  std::string html = "<div" + Style(c[0], c[1], "#000000", "#FFFFFF") + ">\n";
+  if (!note.empty()) html += "<p><b>" + HtmlEscape(note) + "</b></p>\n";
+  html += "<form method=\"POST\" action=\"" + std::string(kOrderPath) + "\">\n" + Hidden("merchant", merchant) +
+          Hidden("zovaction", "updatecart") + "<table border=\"0\" cellpadding=\"3\" width=\"100%\">\n";
+  html += "<tr><th colspan=\"7\"" + Style(c[4], c[5], "#FFFF00", "#000080") + ">Your Shopping Cart</th></tr>\n";
+  const std::string heading = Style(c[6], c[7], "#FFFFFF", "#0000FF");
+  html += "<tr>";
+  for (const char* title : {"", "Quantity", "Item Number", "Description", "Price", "Extended", "Remove"}) {
+    html += "<th" + heading + ">" + title + "</th>";
+  }
+  html += "</tr>\n";
+  if (cart.lines.empty()) html += "<tr><td colspan=\"7\">Your cart is empty.</td></tr>\n";
+  for (std::size_t i = 0; i < cart.lines.size(); ++i) {
+    const CartLine& line = cart.lines[i];
+    const std::string n = std::to_string(i);
+    const std::string quantity = QuantityText(line.quantity);
+    html += "<tr><td>" + std::to_string(i + 1) + "</td><td>";
+    html += line.locked ? HtmlEscape(quantity)
+                        : "<input type=\"text\" name=\"qty" + n + "\" size=\"4\" value=\"" + quantity + "\">";
+    html += "</td><td>" + HtmlEscape(line.sku) + "</td><td>" + HtmlEscape(line.description);
+    if (!line.options.empty()) html += "<br><small>" + HtmlEscape(line.options) + "</small>";
+    if (!line.message.empty()) html += "<br><small>Message: " + HtmlEscape(line.message) + "</small>";
+    html += "</td><td>" + line.UnitPrice().Text() + "</td><td>" + line.Extended().Text() + "</td>";
+    html += "<td><input type=\"checkbox\" name=\"remove" + n + "\" value=\"yes\"></td></tr>\n";
+  }
+  auto summary = [&](const std::string& caption, const std::string& amount_html, std::size_t colour) {
+    const std::string style = Style(c[colour], c[colour + 1], c[0].empty() ? "#000000" : c[0].c_str(),
+                                    c[1].empty() ? "#FFFFFF" : c[1].c_str());
+    html += "<tr><td colspan=\"5\" align=\"right\"" + style + "><b>" + HtmlEscape(caption) + "</b></td><td colspan=\"2\"" +
+            style + "><b>" + amount_html + "</b></td></tr>\n";
+  };
+  summary("Sub Total:", totals.sub_total.Text(), 8);
+  if (totals.discount.cents() != 0) summary(totals.discount_caption, (Money() - totals.discount).Text(), 18);
+  if (!cart.lines.empty()) summary(totals.shipping_prompt.empty() ? "Shipping:" : totals.shipping_prompt,
+                                   ShippingControl(totals), 12);
+  if (!totals.handling_caption.empty()) summary(totals.handling_caption, totals.handling.Text(), 14);
+  if (!totals.insurance_caption.empty()) summary(totals.insurance_caption, totals.insurance.Text(), 16);
+  summary("Total:", totals.total.Text(), 20);
+  html += "</table>\n<p><input type=\"submit\" value=\"Update Cart\"></p>\n</form>\n";
+  if (!totals.minimum_met) html += "<p><b>" + HtmlEscape(totals.minimum_message) + "</b></p>\n";
+  html += "<div" + Style(c[22], c[23], "#000000", "#EBEBEB") + ">\n";
+  if (!cart.lines.empty() && totals.minimum_met) {
+    html += "<form method=\"POST\" action=\"" + std::string(kOrderPath) + "\">\n" + Hidden("merchant", merchant) +
+            Hidden("zovaction", "checkoutpage") + "<input type=\"submit\" value=\"Check Out\">\n</form>\n";
+  }
+  if (IsWebAddress(cart.continue_url)) {
+    html += "<p><a href=\"" + HtmlEscape(cart.continue_url) + "\">Continue Shopping</a></p>\n";
+  }
+  html += "</div>\n<p" + Style(c[24], c[25], "#FFFF00", "#000080") +
+          ">This is the local sandbox of the shopping-cart service: nothing is charged or shipped.</p>\n</div>";
+  Answer answer;
+  answer.status = status;
+  answer.body = Page("Your Shopping Cart", html);
+  return answer;
+}
+
+Answer ShopEndpoint::CheckoutPage(const std::string& merchant, Cart& cart) const {
+  auto it = shop_.state.merchants.find(merchant);
+  if (it == shop_.state.merchants.end() || !it->second.has_checkout) {
+    return ShopRefusal(409, "No checkout page", "The merchant has uploaded no checkout page yet.", {});
+  }
+  const Totals totals = ComputeTotals(cart.lines, it->second.shipping, cart.shipping_choice);
+  const std::string prompt = HtmlEscape(totals.shipping_prompt.empty() ? "Shipping:" : totals.shipping_prompt);
+  const std::string control =
+      ShippingControl(totals) + " &nbsp; Order total: " + totals.total.Text();
+  Answer answer;
+  answer.body = FillShippingPlaceholders(it->second.checkout_html, prompt, control);
+  return answer;
+}
+
+Answer ShopEndpoint::PlaceOrder(const std::string& merchant, const std::string& cart_key, Cart& cart, const Fields& form) {
+  auto it = shop_.state.merchants.find(merchant);
+  const Totals totals =
+      ComputeTotals(cart.lines, it == shop_.state.merchants.end() ? Fields() : it->second.shipping, cart.shipping_choice);
+  Order order;
+  order.kind = "checkout";
+  order.zovkey = "absent";
+  for (const auto& [name, value] : form) {
+    if (name == "checkout" || name == "zovshipchoice") continue;
+    // The sandbox keeps no whole card or account number.
+    order.fields.emplace_back(name, HoldsCardOrAccountNumber(name) ? MaskNumber(value) : value);
+  }
+  for (std::size_t i = 0; i < cart.lines.size(); ++i) {
+    const CartLine& line = cart.lines[i];
+    std::string text = QuantityText(line.quantity) + " x " + line.sku + " " + line.description;
+    if (!line.options.empty()) text += " (" + line.options + ")";
+    if (!line.message.empty()) text += " message: " + line.message;
+    text += " @ " + line.UnitPrice().Text() + " = " + line.Extended().Text();
+    order.fields.emplace_back("item" + std::to_string(i + 1), text);
+  }
+  order.fields.emplace_back("subtotal", totals.sub_total.Text());
+  if (totals.discount.cents() != 0) order.fields.emplace_back("discount", totals.discount.Text());
+  std::string shipping = totals.shipping.Text();
+  if (!totals.choices.empty()) shipping = totals.choices[totals.choice] + " " + shipping;
+  order.fields.emplace_back("shipping", shipping);
+  if (!totals.handling_caption.empty()) order.fields.emplace_back("handling", totals.handling.Text());
+  if (!totals.insurance_caption.empty()) order.fields.emplace_back("insurance", totals.insurance.Text());
+  order.fields.emplace_back("total", totals.total.Text());
+
+  Answer answer;
+  answer.new_order = true;
+  answer.merchant = merchant;
+  answer.order = std::move(order);
+  answer.placed_cart = cart_key;
+  answer.body = Page("Order received", "<h1>Order received</h1>\n<p>Thank you. Your order of " + totals.total.Text() +
+                                           " has been received by merchant " + HtmlEscape(merchant) + ".</p>");
+  return answer;
+}
+
+Answer ShopEndpoint::Post(const Fields& form, const std::string& cookie_header) {
+  const std::string number = FieldValue(form, "merchant");
+  if (number.empty()) return ShopRefusal(400, "Bad request", "The form names no merchant.", {});
+  if (!shop_.accounts.Find(number)) return ShopRefusal(400, "Bad request", "Unknown merchant: " + number, {});
+
+  std::string id = CartIdFromCookie(cookie_header);
+  Cart& cart = shop_.carts.For(id, number);
+  const std::string cookie = CartCookie(id);
+  const std::string action = FieldValue(form, "zovaction");
+
+  if (Has(form, "additem") || Has(form, "additem.x")) {
+    auto it = shop_.state.merchants.find(number);
+    const bool force = it != shop_.state.merchants.end() && it->second.has_security && it->second.level == "force";
+    CartLine line;
+    std::string message;
+    if (!ReadPurchase(form, shop_.KeyFor(number), force, line, message) || !AddLine(cart, std::move(line), message)) {
+      return ShopRefusal(400, "Not added to your cart", message, cookie);
+    }
+    const std::string continue_url = FieldValue(form, "continue_shopping");
+    if (!continue_url.empty()) cart.continue_url = continue_url;
+    Answer answer;
+    if (FieldValue(form, "zov_no_shopping_cart") == "yes") {
+      answer.body = Page("Added to your cart", "<p>The item is in your cart.</p>\n<p><a href=\"" + std::string(kOrderPath) +
+                                                   "?merchant=" + HtmlEscape(UrlEncode(number)) +
+                                                   "&amp;zovaction=viewshopcart\">View your cart</a></p>");
+    } else {
+      answer = CartAnswer(number, cart, "");
+    }
+    answer.set_cookie = cookie;
+    return answer;
+  }
+
+  if (action == "updatecart") {
+    std::vector<CartLine> lines;
+    for (std::size_t i = 0; i < cart.lines.size(); ++i) {
+      const std::string n = std::to_string(i);
+      if (Has(form, "remove" + n)) continue;
+      CartLine line = cart.lines[i];
+      bool present = false;
+      const std::string quantity = FieldValue(form, "qty" + n, &present);
+      std::string message;
+      if (present && !line.locked && !ParseQuantity(quantity, line.whole_only, line.quantity, message)) {
+        Answer answer = CartAnswer(number, cart, message, 400);
+        answer.set_cookie = cookie;
+        return answer;
+      }
+      lines.push_back(std::move(line));
+    }
+    cart.lines = std::move(lines);
+  }
+  bool choice_present = false;
+  const std::string choice = FieldValue(form, "zovshipchoice", &choice_present);
+  if (choice_present) {
+    const auto index = ParseScaled(choice, 0);
+    if (!index || *index < 0 || *index > 1000) {
+      return ShopRefusal(400, "Bad request", "The shipping choice \"" + choice + "\" is not understood.", cookie);
+    }
+    cart.shipping_choice = static_cast<std::size_t>(*index);
+  }
+
+  if (action == "checkoutpage" || Has(form, "checkout")) {
+    if (cart.lines.empty()) return ShopRefusal(409, "Your cart is empty", "There is nothing to check out.", cookie);
+    auto it = shop_.state.merchants.find(number);
+    const Totals totals =
+        ComputeTotals(cart.lines, it == shop_.state.merchants.end() ? Fields() : it->second.shipping, cart.shipping_choice);
+    if (!totals.minimum_met) return ShopRefusal(409, "Minimum not reached", totals.minimum_message, cookie);
+    Answer answer;
+    if (action == "checkoutpage") {
+      answer = CheckoutPage(number, cart);
+    } else {
+      const std::vector<std::string> missing = MissingRequiredFields(form);
+      if (!missing.empty()) {
+        std::string names;
+        for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+        return ShopRefusal(422, "Required fields are empty", "Please fill in: " + names + ".", cookie);
+      }
+      answer = PlaceOrder(number, id + ":" + number, cart, form);
+    }
+    answer.set_cookie = cookie;
+    return answer;
+  }
+
+  Answer answer = CartAnswer(number, cart, "");
+  answer.set_cookie = cookie;
+  return answer;
+}
+
+}  // namespace quillcart::sandbox
