@@ -4,7 +4,16 @@
 // text values, names matched without regard to letter case) kept in one
 // SQLite file. Nothing is cached: every read and every write goes to the file
 // at once, so a value written by one process is seen by the next read in any
-// other. Texts are Windows-1252 bytes.
+// other. Each read and each write is whole; a store another program holds
+// locked is waited for (ten seconds at most). Texts are Windows-1252 bytes.
+//
+// The process keeps one connection to the file between calls, used by one
+// thread at a time; any thread may call. Each call works the path out
+// again, so a changed environment is followed at once. A store file deleted
+// or replaced by another program is left at the next call; one moved away
+// whole is still read until the next write, which always goes to the file
+// the path names. A fork closes the connection first; parent and child
+// open their own.
 //
 // The file is named by the environment variable QUILLCART_STORE when it is
 // set, otherwise it is $XDG_CONFIG_HOME/quillcart/store.db (or
@@ -117,6 +126,11 @@ long DeleteRegistryKey(std::uint32_t root, const std::string& key_path);
 // Deletes one value. kStatusNotFound when it does not exist. Only the
 // installer removes values.
 long DeleteRegistryValue(std::uint32_t root, const std::string& key_path, const std::string& name);
+
+// Closes the connection the process keeps, so that another program may be
+// the only one using the file (the last to close may fold the log in and
+// remove it). The next call opens the file again.
+void CloseStore();
 
 // Values under the product key (machine root). A missing key or value, or any
 // read failure, gives the empty text; writes return the status, which callers
