@@ -238,8 +238,11 @@ struct TagSpan {
 bool ReadTag(const std::string& copy, std::size_t open, TagSpan& tag) {
   std::size_t i = open + 1;
   if (i >= copy.size() || !std::isalpha(static_cast<unsigned char>(copy[i]))) return false;
-  tag = TagSpan();
+  // Cleared rather than replaced: a search reads many tags into one record.
   tag.open = open;
+  tag.close = kNpos;
+  tag.name.clear();
+  tag.attributes.clear();
   while (i < copy.size() && IsNameChar(copy[i])) tag.name.push_back(copy[i++]);
   for (;;) {
     while (i < copy.size() && (IsBlank(copy[i]) || copy[i] == '/')) ++i;
@@ -294,8 +297,8 @@ std::string ValueText(const std::string& copy, const AttributeSpan& a) {
 bool FindField(const std::string& copy, const std::string& field, TagSpan& found) {
   const std::string wanted = FoldCase(StripCharacters(field, "0123456789"));
   if (wanted.empty()) return false;
+  TagSpan tag;
   for (std::size_t at = copy.find('<'); at != kNpos; at = copy.find('<', at + 1)) {
-    TagSpan tag;
     if (!ReadTag(copy, at, tag)) continue;
     if (IsFormControl(tag.name)) {
       const AttributeSpan* name = tag.Attribute("name");
