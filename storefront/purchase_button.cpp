@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -404,8 +405,12 @@ std::size_t FindFormEnd(const std::string& text, std::size_t from) {
 }
 
 std::size_t FindEndTag(const std::string& text, const std::string& name, std::size_t from) {
-  // Sought in place: the writers ask this of whole buttons many times.
-  const FoldedPattern pattern("</" + name);
+  // Sought in place: the writers ask this of whole buttons many times,
+  // mostly for the form's end.
+  static const FoldedPattern kFormEnd("</form");
+  const bool form = name.size() == 4 && FoldCase(name) == "form";
+  const std::optional<FoldedPattern> other = form ? std::nullopt : std::optional<FoldedPattern>("</" + name);
+  const FoldedPattern& pattern = form ? kFormEnd : *other;
   for (std::size_t at = pattern.Find(text.data(), text.size(), from); at != kNpos;
        at = pattern.Find(text.data(), text.size(), at + 1)) {
     const std::size_t after = at + pattern.size();
