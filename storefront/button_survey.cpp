@@ -69,8 +69,11 @@ class LineCounter {
       counted_to_ = 0;
       line_ = 1;
     }
-    line_ += static_cast<int>(std::count(page_.begin() + static_cast<std::ptrdiff_t>(counted_to_),
-                                         page_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+    // memchr leaps over the text of a line at once.
+    const char* const end = page_.data() + offset;
+    for (const char* at = page_.data() + counted_to_;
+         (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr; ++at)
+      ++line_;
     counted_to_ = offset;
     return line_;
   }
