@@ -124,8 +124,8 @@ constexpr const char* kStatementSql[kStatementCount] = {
     "SELECT 1 FROM reg_keys WHERE root=?1 AND path_fold=?2",
     "INSERT OR IGNORE INTO reg_keys(root, path_fold, path) VALUES(?1, ?2, ?3)",
     // An existing value keeps the spelling of its name, as in the registry.
-    "INSERT INTO reg_values(root, path_fold, name_fold, name, data) VALUES(?1, ?2, ?3, ?4, ?5)"
-    " ON CONFLICT(root, path_fold, name_fold) DO UPDATE SET data=excluded.data",
+    ("INSERT INTO reg_values(root, path_fold, name_fold, name, data) VALUES(?1, ?2, ?3, ?4, ?5)"
+     " ON CONFLICT(root, path_fold, name_fold) DO UPDATE SET data=excluded.data"),
     "DELETE FROM reg_values WHERE root=?1 AND path_fold=?2 AND name_fold=?3",
     "DELETE FROM reg_values WHERE root=?1 AND (path_fold=?2 OR substr(path_fold, 1, length(?3))=?3)",
     "DELETE FROM reg_keys WHERE root=?1 AND (path_fold=?2 OR substr(path_fold, 1, length(?3))=?3)",
