@@ -783,4 +783,24 @@ std::vector<std::string> ReadAccountValues(const std::vector<std::string>& names
   return texts;
 }
 
+std::vector<std::string> ReadProductAndAccountValues(const std::vector<std::string>& product_names,
+                                                     const std::vector<std::string>& account_names) {
+  std::vector<std::string> texts(product_names.size() + account_names.size());
+  InReadTransaction([&](Session& session) {
+    {
+      ValueReader product(session, kMachineRoot, kProductKeyPath);
+      if (!product.ok()) return kStatusStoreIoFailed;
+      for (std::size_t i = 0; i < product_names.size(); ++i) product.Read(product_names[i], texts[i]);
+    }
+    const std::string key_path = AccountKeyPathOn(session);
+    if (key_path.empty()) return kStatusInvalidParameter;
+    ValueReader reader(session, kMachineRoot, key_path);
+    if (!reader.ok()) return kStatusStoreIoFailed;
+    for (std::size_t i = 0; i < account_names.size(); ++i)
+      reader.Read(account_names[i], texts[product_names.size() + i]);
+    return kStatusOk;
+  });
+  return texts;
+}
+
 }  // namespace quillcart

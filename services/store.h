@@ -165,4 +165,11 @@ long WriteAccountValue(const std::string& name, const std::string& text);
 long WriteAccountValues(const std::vector<StoreValue>& values);
 std::vector<std::string> ReadAccountValues(const std::vector<std::string>& names);
 
+// Values under the product key and under the current merchant account's
+// key in one read, as one state of the store: the texts of
+// `product_names`, then those of `account_names` (empty without an
+// account), each missing one as the empty text.
+std::vector<std::string> ReadProductAndAccountValues(const std::vector<std::string>& product_names,
+                                                     const std::vector<std::string>& account_names);
+
 }  // namespace quillcart

@@ -64,16 +64,15 @@ struct WriterSettings {
 
 WriterSettings ReadWriterSettings() {
   WriterSettings s;
-  const std::vector<std::string> product =
-      ReadRegistryTexts(kMachineRoot, kProductKeyPath, {"nCGIPath", "CurrentCompany", "CurrentSerial"});
-  s.order_endpoint = product[0];
-  s.company = product[1];
-  s.account = product[2];
-  const std::vector<std::string> account =
-      ReadAccountValues({kSecurityValueName, kEncryptionKeyValueName, kEncryptionKeyCheckValueName});
-  s.protection = account[0] == "encrypt" || account[0] == "force";
-  s.stored_key = account[1];
-  s.key_check = account[2];
+  const std::vector<std::string> stored =
+      ReadProductAndAccountValues({"nCGIPath", "CurrentCompany", "CurrentSerial"},
+                                  {kSecurityValueName, kEncryptionKeyValueName, kEncryptionKeyCheckValueName});
+  s.order_endpoint = stored[0];
+  s.company = stored[1];
+  s.account = stored[2];
+  s.protection = stored[3] == "encrypt" || stored[3] == "force";
+  s.stored_key = stored[4];
+  s.key_check = stored[5];
   return s;
 }
 
@@ -98,9 +97,32 @@ PurchaseButton::PurchaseButton(const std::string& html, const std::string& locat
 }
 
 void PurchaseButton::Reset() {
-  PurchaseButton defaults;
-  defaults.page_location = std::move(page_location);
-  *this = std::move(defaults);
+  // Field by field from a record made once: a fresh record would bring its
+  // five hundred empty options to move over, for every button read.
+  static const PurchaseButton kDefaults;
+  for (PurchaseOption& option : options) {
+    if (!option.group.empty() || !option.label.empty() || option.adjustment != 0) option = PurchaseOption();
+  }
+  option_count = kDefaults.option_count;
+  option_style = kDefaults.option_style;
+  for (std::string* text : {&sku, &description, &quantity_discounts, &caption, &checkout_target,
+                            &personal_message, &continue_shopping})
+    text->clear();
+  price = kDefaults.price;
+  weight = kDefaults.weight;
+  quantity_lock = kDefaults.quantity_lock;
+  image_width = kDefaults.image_width;
+  image_height = kDefaults.image_height;
+  message_columns = kDefaults.message_columns;
+  message_rows = kDefaults.message_rows;
+  taxable = kDefaults.taxable;
+  free_shipping = kDefaults.free_shipping;
+  no_shopping_cart = kDefaults.no_shopping_cart;
+  image_button = kDefaults.image_button;
+  quantity_box = kDefaults.quantity_box;
+  no_minimums = kDefaults.no_minimums;
+  whole_quantities_only = kDefaults.whole_quantities_only;
+  quantity_discount = kDefaults.quantity_discount;
 }
 
 bool PurchaseButton::AddOption(const std::string& group, const std::string& label,

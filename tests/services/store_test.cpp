@@ -411,6 +411,18 @@ TEST_F(AccountValueTest, ManyValuesAtOnceMatchTheSingleCalls) {
             (std::vector<std::string>{"1", "", "2.50", ""}));
 }
 
+TEST_F(AccountValueTest, ProductAndAccountValuesInOneRead) {
+  ASSERT_EQ(WriteProductValue("nCGIPath", "http://o/order.dll"), kStatusOk);
+  EXPECT_EQ(ReadProductAndAccountValues({"ncgipath", "Missing"}, {"OSta"}),
+            (std::vector<std::string>{"http://o/order.dll", "", ""}))
+      << "no account: its values read empty, the product's still read";
+  UseAccount("1234", "Acme");
+  ASSERT_EQ(WriteAccountValues({{"OSta", "2"}, {"nCGIPath", "account's own"}}), kStatusOk);
+  EXPECT_EQ(ReadProductAndAccountValues({"CurrentSerial", "nCGIPath"}, {"osta", "NCGIPATH", "Missing"}),
+            (std::vector<std::string>{"1234", "http://o/order.dll", "2", "account's own", ""}));
+  EXPECT_EQ(ReadProductAndAccountValues({}, {}), std::vector<std::string>{});
+}
+
 TEST_F(AccountValueTest, SetCurrentAccountRefusesNumbersThatCannotNameAKey) {
   UseAccount("1234", "Acme");
   for (const std::string& number : {std::string(""), std::string("   "), std::string("12\\34"), std::string("12\t34"),
