@@ -119,15 +119,28 @@ bool HasField(const std::vector<std::pair<std::string, std::string>>& fields, co
 // else the form holds, then view-cart, then get-orders. False for a form of
 // another kind.
 bool StoreFormKindOf(const oxmHTML& scanner, StoreFormKind& kind) {
+  // Every tag of every form of the page is asked: compared in place.
+  auto bare_name_is = [](const std::string& name, const char* bare) {
+    for (char c : name) {
+      if (c >= '0' && c <= '9') continue;
+      if (*bare == '\0' || FoldCase(c) != *bare) return false;
+      ++bare;
+    }
+    return *bare == '\0';
+  };
   bool cart = false, orders = false;
   for (int i = 0; i < scanner.TagCount(); ++i) {
-    const std::string name = BareName(scanner.AttributeValue(i, "name"));
-    if (name == "additem") {
+    const TagRecord* tag = scanner.Tag(i);
+    auto named = std::find_if(tag->attributes.begin(), tag->attributes.end(), [](const TagAttribute& a) {
+      return a.name.size() == 4 && FoldCase(a.name) == "name";
+    });
+    if (named == tag->attributes.end()) continue;
+    if (bare_name_is(named->value, "additem")) {
       kind = StoreFormKind::kPurchase;
       return true;
     }
-    cart = cart || name == "openshopcart";
-    orders = orders || name == "getorders";
+    cart = cart || bare_name_is(named->value, "openshopcart");
+    orders = orders || bare_name_is(named->value, "getorders");
   }
   if (cart) kind = StoreFormKind::kViewCart;
   else if (orders) kind = StoreFormKind::kGetOrders;
