@@ -46,9 +46,12 @@ def seconds(name):
 def line(ratio, what, detail):
     print(f"{ratio:8.2f}  {what}  ({detail})")
 
+def shown(t):
+    return f"{t * 1e3:.3f} ms" if t >= 1e-4 else f"{t * 1e6:.2f} us"
+
 def pair(slow, fast, what):
     a, b = seconds(slow), seconds(fast)
-    line(a / b, what, f"{a * 1e3:.3f} ms / {b * 1e3:.3f} ms")
+    line(a / b, what, f"{shown(a)} / {shown(b)}")
 
 pair("BM_DialogShown_ShowPurchase", "BM_DialogShown_EmptyDialog",
      "ShowPurchase export until its dialog is shown / an empty QDialog shown the same way")
