@@ -23,8 +23,11 @@ QString Wide(const std::string& cp1252) { return QString::fromStdString(Cp1252To
 
 std::string Narrow(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
 
-// File paths are the file system's own bytes, not texts of the product.
+// File paths and page URLs are the file system's own bytes, not texts of
+// the product: a page in a folder named outside Windows-1252 stays reachable.
 QString FilePath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+std::string FileBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
 std::string Describe(const QDBusError& failure, const char* method) {
   switch (failure.type()) {
@@ -92,7 +95,7 @@ bool DbusPageEditor::CurrentPageUrl(std::string& url, std::string& error) {
   if (!Reachable(editor, error)) return false;
   QDBusPendingReply<QString> reply = editor.vtiGetTopPageURL();
   if (!Answered(reply, "vtiGetTopPageURL", error)) return false;
-  url = Narrow(reply.value());
+  url = FileBytes(reply.value());
   return true;
 }
 
@@ -100,7 +103,7 @@ bool DbusPageEditor::PageHasUnsavedChanges(const std::string& url) {
   Editor editor;
   std::string ignored;
   if (!Reachable(editor, ignored)) return false;
-  QDBusPendingReply<bool, bool> reply = editor.vtiQueryWebPageEx(Wide(url), QString());
+  QDBusPendingReply<bool, bool> reply = editor.vtiQueryWebPageEx(FilePath(url), QString());
   if (!Answered(reply, "vtiQueryWebPageEx", ignored)) return false;
   return reply.argumentAt<0>();
 }
@@ -115,7 +118,7 @@ bool DbusPageEditor::OpenInEditor(const std::string& path, std::string& error) {
 bool DbusPageEditor::CopyPageToFile(const std::string& url, const std::string& path, std::string& error) {
   Explorer explorer;
   if (!Reachable(explorer, error)) return false;
-  auto reply = explorer.vtiGetDocToFile(Wide(url), FilePath(path));
+  auto reply = explorer.vtiGetDocToFile(FilePath(url), FilePath(path));
   return Answered(reply, "vtiGetDocToFile", error);
 }
 

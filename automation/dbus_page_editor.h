@@ -5,7 +5,7 @@
 // Each operation makes one call and waits for its answer; a call that fails
 // (no editor on the bus, an error from the editor, no answer in time) becomes
 // a sentence for the user. Texts are Windows-1252 here and UTF-8 on the bus;
-// file paths go as the file system's own bytes.
+// file paths and page URLs are the file system's own bytes on this side.
 
 #include "menu/page_editor.h"
 

@@ -151,9 +151,11 @@ void BM_ConvertPage(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
 }
+// The largest page is 450 KB: a page longer than the 500,000-byte buffer is
+// refused before any work.
 BENCHMARK(BM_ConvertPage)
     ->ArgNames({"kb", "buttons", "fp"})
-    ->ArgsProduct({{100, 500}, {10, 100, 500}, {0, 1}})
+    ->ArgsProduct({{100, 450}, {10, 100, 500}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // Conversion growth: a 90 KB and a 450 KB page with a button every 9 KB,

@@ -462,7 +462,7 @@ std::string CountryList(const std::string& name) {
 }
 
 CheckoutAccount CurrentCheckoutAccount() {
-  return {ReadProductValue(kOrderEndpointName), CurrentAccountName(), CurrentAccountNumber()};
+  return {ReadProductValue(kOrderEndpointName), CurrentAccountName(), CurrentAccountNumber(), GuideAddress()};
 }
 
 std::string ShippingPictureFolder() { return ModuleFolder("zovcust"); }
@@ -476,7 +476,7 @@ std::string CheckoutPage(const CheckoutOptions& options, const std::string& edit
       "JavaScript to this page.  Also, you must copy and paste this page's HTML text into the Quillcart "
       "Merchant Network.  See the online help file for more information.<br><br>\n"
       "Note to Web Builder:  See online <a href=\"" +
-      MakerPage("/zovguide/zovguide.html") + "\">ZOV Guide for more help.</a></em>\n";
+      account.guide + "\">ZOV Guide for more help.</a></em>\n";
   page +=
       "<p><font color=\"#0000FF\"><strong>Note:&nbsp; required fields are in bold.</strong></font></p>\n"
       "<table border=\"0\" width=\"100%\">\n";

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <string>
 
+#include "services/endpoints.h"
+
 namespace quillcart {
 
 // The boxes that make fields required, in the dialog's order: CheckBox8 to
@@ -76,6 +78,7 @@ struct CheckoutAccount {
   std::string order_endpoint;  // nCGIPath, the form's action
   std::string name;            // CurrentAccountName
   std::string number;          // CurrentAccountNumber
+  std::string guide = DefaultGuideAddress();  // the maker's online guide the note links
 };
 
 // The current merchant account as the store holds it.

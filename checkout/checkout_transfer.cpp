@@ -14,11 +14,12 @@ namespace {
 // windows stay painted while the service is waited for. An error page of the
 // service (a 404, a 500) is a failed post: it must never be kept as the
 // checkout page, nor an upload it refused be reported as done.
-bool PostToAdmin(const std::string& body, std::string& answer, WindowHandle owner, const std::string& status) {
+bool PostToAdmin(const std::string& body, std::string& answer, WindowHandle owner, const std::string& busy_text,
+                 long& answered) {
   const std::string url = ReadProductValue(kAdminEndpointName);
   bool posted = false;
-  long answered = 0;
-  Prompts().RunBusy(owner, status, [&] {
+  answered = 0;
+  Prompts().RunBusy(owner, busy_text, [&] {
     posted = HttpPost(url, body, answer, kPostTimeoutSeconds, kPostAttempts, &answered);
   });
   return posted && !IsErrorStatus(answered);
@@ -51,10 +52,11 @@ std::string DownloadCheckoutPage(const std::string& account, std::size_t capacit
   const WindowHandle owner = DialogParentWindow();
   if (!AskAdminPassword()) return {};
   std::string answer;
+  long status = 0;
   bool posted = PostToAdmin(CheckoutDownloadBody(account, AdminPassword()), answer, owner,
-                            "Downloading your Checkout Form...");
+                            "Downloading your Checkout Form...", status);
   if (!posted || CheckoutAnswerRefused(answer)) {
-    ShowOwnedMessage("Error", kRetrieveErrorText, PromptIcon::kError, owner);
+    ShowOwnedMessage("Error", WithErrorStatus(kRetrieveErrorText, status), PromptIcon::kError, owner);
     return {};
   }
   if (answer.empty()) {
@@ -77,13 +79,14 @@ std::string DownloadCheckoutPage(const std::string& account, std::size_t capacit
 bool UploadCheckoutPage(const std::string& account, const std::string& page) {
   if (!AskAdminPassword()) return false;
   std::string answer;
+  long status = 0;
   bool posted = PostToAdmin(CheckoutUploadBody(account, AdminPassword(), page), answer, nullptr,
-                            "Uploading your Checkout Form...");
+                            "Uploading your Checkout Form...", status);
   if (posted && !CheckoutAnswerRefused(answer)) {
     ShowOwnedMessage("Checkout Form", kUploadedText, PromptIcon::kNone, nullptr);
     return true;
   }
-  ShowOwnedMessage("Error", kUploadErrorText, PromptIcon::kError, nullptr);
+  ShowOwnedMessage("Error", WithErrorStatus(kUploadErrorText, status), PromptIcon::kError, nullptr);
   return false;
 }
 

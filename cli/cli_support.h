@@ -46,10 +46,18 @@ bool ReadBytes(const std::string& path, std::string& bytes);
 // the terminal's UTF-8, converted. False after a message.
 bool ReadInput(const std::string& path, std::string& bytes);
 
-// Writes bytes to a file through a temporary file in the same folder renamed
-// over it, so a failure never leaves half a file ("-": standard output,
-// converted to UTF-8). False after a message (exit 1).
+// Every file the command line writes goes through here. A regular file (or a
+// new one) is replaced by a temporary file of the same folder renamed over
+// it, so a failure never leaves half a file; it keeps the mode and owner of
+// the file it replaces. A symbolic link is followed and its target written
+// the same way: the link stays. A FIFO, a device or "-" (standard output,
+// converted to UTF-8) is written in place. False after a message (exit 1).
 bool WriteOutput(const std::string& path, const std::string& bytes);
+
+// Says what a store status that is not success means, with the exit code 1:
+// a lock held by another program, a full disk and a damaged store file each
+// in their own words; any other status as `refused` with its number.
+void FailStore(long status, const std::string& refused);
 
 // The prompt layer for the command line: messages go to standard error,
 // questions are answered Yes (the user asked for the work by running the
@@ -92,7 +100,7 @@ bool ReadSecretLine(const std::string& prompt, const std::string& what, std::str
 
 // The current merchant account, with the endpoint defaults written first as
 // every command of the library does. False after a message (exit 1) when no
-// account is set.
+// account is set or the store cannot be read.
 bool RequireAccount(std::string& account);
 
 // A caption in plain words for the command line: lower case, every run of

@@ -54,14 +54,14 @@ void AddAccountCommands(CLI::App& app) {
     }
     long status = SetCurrentAccount(number_text, name_text);
     if (status != kStatusOk)
-      Fail(kExitStoreFailed, "the store refused the account (status " + std::to_string(status) + ")");
+      FailStore(status, "the store refused the account");
   });
 
   account->add_subcommand("show", "Show the current merchant account")->callback([] {
     std::string current;
     long status = ReadRegistryText(kMachineRoot, kProductKeyPath, "CurrentSerial", current);
     if (status != kStatusOk && status != kStatusNotFound) {
-      Fail(kExitStoreFailed, "the store cannot be read (status " + std::to_string(status) + ")");
+      FailStore(status, "the store cannot be read");
       return;
     }
     if (current.empty()) {
@@ -87,7 +87,7 @@ void AddStoreCommands(CLI::App& app) {
     std::string text;
     long status = ReadRegistryText(Root(args->user), key_path, name, text);
     if (status != kStatusOk && status != kStatusNotFound) {
-      Fail(kExitStoreFailed, "the store cannot be read (status " + std::to_string(status) + ")");
+      FailStore(status, "the store cannot be read");
       return;
     }
     std::printf("%s\n", Out(text).c_str());
@@ -105,7 +105,7 @@ void AddStoreCommands(CLI::App& app) {
       return;
     long status = WriteRegistryText(Root(args->user), key_path, name, value);
     if (status != kStatusOk)
-      Fail(kExitStoreFailed, "the store refused the write (status " + std::to_string(status) + ")");
+      FailStore(status, "the store refused the write");
   });
 }
 

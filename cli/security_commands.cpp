@@ -9,6 +9,7 @@
 #include "cli/cli_support.h"
 #include "cli/commands.h"
 #include "services/encodings.h"
+#include "services/http_client.h"
 #include "services/prompts.h"
 #include "services/store.h"
 #include "settings/admin_password.h"
@@ -112,7 +113,7 @@ void SetSecurity(const SecurityArgs& args) {
       return;
     }
     const long status = StoreSecuritySettings(mode, key);
-    if (status != kStatusOk) Fail(kExitFailed, "the store refused the settings (status " + std::to_string(status) + ")");
+    if (status != kStatusOk) FailStore(status, "the store refused the settings");
     return;
   }
   if (args.mode.empty()) {
@@ -134,7 +135,7 @@ void SetSecurity(const SecurityArgs& args) {
     return;
   }
   const long status = WriteAccountValue(kSecurityValueName, SecurityModeText(mode));
-  if (status != kStatusOk) Fail(kExitFailed, "the store refused the settings (status " + std::to_string(status) + ")");
+  if (status != kStatusOk) FailStore(status, "the store refused the settings");
 }
 
 void UploadSecurity(const SecurityArgs& args) {
@@ -161,12 +162,13 @@ void UploadSecurity(const SecurityArgs& args) {
     return;
   }
   StoreSecuritySettings(mode, key);
-  switch (UploadSecuritySettings(mode, key, args.url_root_given ? url_root : record.urlpath, nullptr)) {
+  long status = 0;
+  switch (UploadSecuritySettings(mode, key, args.url_root_given ? url_root : record.urlpath, nullptr, &status)) {
     case SecurityUploadOutcome::kAccepted:
       std::fprintf(stderr, "quillcart: the security settings were uploaded\n");
       break;
     case SecurityUploadOutcome::kRefused:
-      ShowMessage("Warning", kSecurityNotChangedMessage);
+      ShowMessage("Warning", WithErrorStatus(kSecurityNotChangedMessage, status));
       SetExit(kExitFailed);
       break;
     case SecurityUploadOutcome::kError:

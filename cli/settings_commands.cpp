@@ -10,6 +10,7 @@
 
 #include "cli/cli_support.h"
 #include "cli/commands.h"
+#include "services/http_client.h"
 #include "services/prompts.h"
 #include "services/store.h"
 #include "settings/admin_password.h"
@@ -43,62 +44,32 @@ struct ShippingFlag {
   std::size_t max_length = 0;  // 0: as long as it likes
 };
 
+// How the command line takes a value, from how the store keeps it.
+FlagKind KindOf(const ShippingValue& value) {
+  switch (value.form) {
+    case ValueForm::kNumber:
+    case ValueForm::kChoice: return FlagKind::kWord;
+    case ValueForm::kFlag: return value.words.empty() ? FlagKind::kOnOff : FlagKind::kWord;
+    case ValueForm::kField: return value.input == FieldInput::kAmount ? FlagKind::kAmount : FlagKind::kText;
+    case ValueForm::kList: return FlagKind::kChoices;
+    case ValueForm::kChart: return FlagKind::kChart;
+    case ValueForm::kMultipleChart: return FlagKind::kCharts;
+    case ValueForm::kServiceFlags: return FlagKind::kServices;
+  }
+  return FlagKind::kText;
+}
+
+// One flag per shipping value that has one, as the values table names it.
 const std::vector<ShippingFlag>& ShippingFlags() {
-  using K = FlagKind;
-  const std::vector<std::string> compare = {"dollar", "weight", "quantity"};
-  const std::vector<std::string> charge_kinds = {"flat-rate", "total", "quantity", "weight"};
-  static const std::vector<ShippingFlag> flags = {
-      {"method", "OSta", K::kWord, "the shipping method",
-       {"user-choice", "rate-calculation", "multiple-base-rate", "single-rate-chart", "multiple-rate-chart", "ups"}},
-      {"user-choice", "OShp", K::kChoices, "a user choice item NAME=RATE (repeat for each; replaces the list)"},
-      {"compare-by", "OSCompareType", K::kWord, "rate calculation by", {"weight", "quantity", "total"}},
-      {"unit-rate", "OWgt", K::kAmount, "rate calculation: the rate charged per unit"},
-      {"base-rate", "OBase", K::kAmount, "rate calculation: the base rate"},
-      {"minimum-charge", "OSmin", K::kAmount, "rate calculation: the minimum charge"},
-      {"shipping-message", "OSmg", K::kText, "rate calculation: the shipping message"},
-      {"base-rate-choice", "OBaseChart", K::kChoices,
-       "multiple base rate: a base rate item NAME=RATE (repeat for each; replaces the list)"},
-      {"chart-compare-by", "RateChartComparison", K::kWord, "rate charts: compare by", compare},
-      {"rate-chart", "RateChartData", K::kChart,
-       "single rate chart: a break point BREAK=CHARGE (repeat for each; 0=CHARGE is the zero base rate)"},
-      {"named-chart", "MRateChartData", K::kCharts,
-       "multiple rate charts: a chart NAME:BREAK=CHARGE,BREAK=CHARGE... (repeat for each; replaces them all)"},
-      {"ups-origin", "UPSOrig", K::kWord, "UPS: origin country", {"united-states", "puerto-rico"}},
-      {"ups-postal-code", "UPSOrigZip", K::kText, "UPS: shipping postal code", {}, 5},
-      {"ups-pickup", "UPSPickup", K::kWord, "UPS: pickup type",
-       {"regular-daily-pickup", "on-call-air", "one-time-pickup", "letter-center", "customer-counter"}},
-      {"ups-package", "UPSPackage", K::kWord, "UPS: package container",
-       {"your-packaging", "ups-letter-envelope", "ups-tube", "ups-express-box", "ups-worldwide-25kg-box",
-        "ups-worldwide-10kg-box"}},
-      {"ups-additional-cost", "UPSBaseRate", K::kAmount, "UPS: additional cost added to every quote"},
-      {"ups-fallback-price", "UPSFallPrice", K::kAmount, "UPS: fallback price", {}, 7},
-      {"ups-fallback-message", "UPSFallMessage", K::kText, "UPS: fallback message", {}, 80},
-      {"ups-services", "UPSService", K::kServices, "UPS: the available services, comma-separated (or none)"},
-      {"minimum", "MinimumShipping", K::kOnOff, "product minimum restrictions: on or off"},
-      {"minimum-by", "MinimumComparison", K::kWord, "minimum calculation by", compare},
-      {"minimum-amount", "MinimumRate", K::kAmount, "the minimum"},
-      {"minimum-message", "MinimumMessage", K::kText,
-       "the message shown when the minimum is not met (no double quotes or dashes)"},
-      {"discount", "GlobalDisEnabled", K::kOnOff, "global discount: on or off"},
-      {"discount-type", "GlobalDisType", K::kWord, "percent or flat discount", {"percent", "flat"}},
-      {"discount-when", "GlobalDisComparison", K::kWord, "discount if the order's ... exceeds",
-       {"total", "quantity", "weight"}},
-      {"discount-exceeds", "GlobalDisComValue", K::kAmount, "discount if the order exceeds this"},
-      {"discount-by", "GlobalDisRate", K::kAmount, "discount the entire order by (a percent is capped at 100)"},
-      {"discount-caption", "GlobalDisLabel", K::kText, "discount caption displayed in the shopping cart"},
-      {"handling", "HandlingEnabled", K::kOnOff, "handling calculation: on or off"},
-      {"handling-by", "HandlingType", K::kWord, "handling calculated by", charge_kinds},
-      {"handling-charge", "HandlingBase", K::kAmount, "the handling charge"},
-      {"handling-rate", "HandlingRate", K::kAmount, "the handling rate charge"},
-      {"handling-minimum", "HandlingMinimum", K::kAmount, "the handling minimum charge"},
-      {"handling-caption", "HandlingLabel", K::kText, "handling caption displayed in the shopping cart"},
-      {"insurance", "InsuranceEnabled", K::kOnOff, "insurance calculation: on or off"},
-      {"insurance-by", "InsuranceType", K::kWord, "insurance calculated by", charge_kinds},
-      {"insurance-charge", "InsuranceBase", K::kAmount, "the insurance charge"},
-      {"insurance-rate", "InsuranceRate", K::kAmount, "the insurance rate charge"},
-      {"insurance-minimum", "InsuranceMinimum", K::kAmount, "the insurance minimum charge"},
-      {"insurance-caption", "InsuranceLabel", K::kText, "insurance caption displayed in the shopping cart"},
-  };
+  static const std::vector<ShippingFlag> flags = [] {
+    std::vector<ShippingFlag> list;
+    for (const ShippingValue& value : ShippingValues()) {
+      if (!value.flag) continue;
+      list.push_back({value.flag, value.name, KindOf(value), value.help,
+                      std::vector<std::string>(value.words.begin(), value.words.end()), value.max_length});
+    }
+    return list;
+  }();
   return flags;
 }
 
@@ -202,6 +173,9 @@ bool ChartRowsFrom(const ShippingFlag& flag, const std::vector<std::string>& poi
     const std::string at = point.substr(0, equals), charge = point.substr(equals + 1);
     if (at.empty() || charge.empty() || !AmountText(flag, at) || !AmountText(flag, charge))
       return at.empty() || charge.empty() ? Refuse(flag, "\"" + point + "\" is not BREAK=CHARGE") : false;
+    if (at.size() > kChartFieldLength || charge.size() > kChartFieldLength)
+      return Refuse(flag, "\"" + point + "\": a break point and a charge take at most " +
+                              std::to_string(kChartFieldLength) + " characters each");
     if (ApplyBreakPoint(rows, at, charge).refused)
       return Refuse(flag, "a chart holds at most " + std::to_string(kMaxChartRows) + " rows");
   }
@@ -241,7 +215,8 @@ bool StoredTexts(const ShippingFlag& flag, const std::vector<std::string>& texts
         WithoutQuotesAndDashes(last, changed);
         if (changed) return Refuse(flag, kNoQuotesOrDashesMessage);
       }
-      if (last.find_first_of("\r\n") != std::string::npos && flag.value != std::string("MinimumMessage"))
+      if (last.find_first_of("\r\n") != std::string::npos &&
+          FindShippingValue(flag.value)->input != FieldInput::kLines)
         return Refuse(flag, "the field holds one line");
       values.push_back({flag.value, last});
       return true;
@@ -326,9 +301,10 @@ void SetShipping(const GivenFlags& given) {
     return;
   }
   // As the dialog's OK: every value it shows is saved, with the defaults it
-  // shows for empty ones; the charts only when typed.
+  // shows for empty ones; the charts as below.
+  const std::map<std::string, std::string> stored = StoredShipping();
   std::vector<StoreValue> values;
-  for (const auto& [name, text] : StoredShipping()) {
+  for (const auto& [name, text] : stored) {
     const ValueForm form = FindShippingValue(name)->form;
     if (form != ValueForm::kChart && form != ValueForm::kMultipleChart) values.push_back({name, text});
   }
@@ -343,6 +319,19 @@ void SetShipping(const GivenFlags& given) {
     }
     if (!StoredTexts(flag, texts, values)) return;
   }
+  // The chart of the method in use is saved as the dialog shows it even when
+  // no chart was typed (an empty chart is the zero row), so the upload sends
+  // what the dialog's OK would send; the other method's chart stays as it was.
+  std::string method = stored.at("OSta");
+  for (const StoreValue& value : values)
+    if (value.name == "OSta") method = value.text;
+  if (method == "3" && !given.contains("rate-chart"))
+    values.push_back({"RateChartData", ";" + ChartToText(TextToChart(stored.at("RateChartData")))});
+  if (method == "4" && !given.contains("named-chart")) {
+    const ChartSet set = ChartSetFromStore(stored.at(kChartNamesValue), stored.at("MRateChartData"));
+    values.push_back({"MRateChartData", MultipleChartText(set)});
+    values.push_back({kChartNamesValue, ListToText(set.names)});
+  }
   // A percent discount is at most 100, as the dialog keeps it.
   std::string type = ReadAccountValue("GlobalDisType");
   for (const StoreValue& value : values)
@@ -354,7 +343,7 @@ void SetShipping(const GivenFlags& given) {
   std::vector<StoreValue> once;
   for (const auto& [name, text] : last) once.push_back({name, text});
   const long status = WriteAccountValues(once);
-  if (status != kStatusOk) Fail(kExitFailed, "the store refused the settings (status " + std::to_string(status) + ")");
+  if (status != kStatusOk) FailStore(status, "the store refused the settings");
 }
 
 void UploadShipping() {
@@ -503,7 +492,7 @@ void SetColors(const ColorArgs& args) {
     }
   }
   const long status = WriteAccountValue(kShopColorsValueName, ShopColorsText(colors));
-  if (status != kStatusOk) Fail(kExitFailed, "the store refused the colours (status " + std::to_string(status) + ")");
+  if (status != kStatusOk) FailStore(status, "the store refused the colours");
 }
 
 void UploadColors() {
@@ -515,11 +504,12 @@ void UploadColors() {
     SetExit(kExitRefused);
     return;
   }
-  if (UploadShopColors(ShopColorsText(colors), nullptr)) {
+  long status = 0;
+  if (UploadShopColors(ShopColorsText(colors), nullptr, &status)) {
     std::fprintf(stderr, "quillcart: the shopping cart colours were uploaded\n");
     return;
   }
-  ShowMessage("Warning", kColorsNotChangedMessage);
+  ShowMessage("Warning", WithErrorStatus(kColorsNotChangedMessage, status));
   SetExit(kExitFailed);
 }
 

@@ -14,6 +14,10 @@ set(QUILLCART_COMPONENT_DIR lib/quillcart-editor/components/zovfp)
 
 file(RELATIVE_PATH program_to_library /${CMAKE_INSTALL_BINDIR} /${QUILLCART_LIBRARY_DIR})
 file(RELATIVE_PATH component_to_library /${QUILLCART_COMPONENT_DIR} /${QUILLCART_LIBRARY_DIR})
+# quillcart-setup copies the toolbar and the component into the component
+# folder of the editor that recorded itself: for the installed editor,
+# bin/components/zovfp. From there too they find the installed library.
+file(RELATIVE_PATH setup_component_to_library /${CMAKE_INSTALL_BINDIR}/components/zovfp /${QUILLCART_LIBRARY_DIR})
 
 # Programs that do not load the library still find its files there.
 set_property(SOURCE ${CMAKE_SOURCE_DIR}/services/shell.cpp APPEND PROPERTY
@@ -21,8 +25,10 @@ set_property(SOURCE ${CMAKE_SOURCE_DIR}/services/shell.cpp APPEND PROPERTY
 
 set(QUILLCART_PROGRAMS quillcart quillcart-editor zov quillcart-sandbox zovcall)
 # The programs linked against the library; the others carry their logic.
-set_target_properties(zov zovcall PROPERTIES INSTALL_RPATH "$ORIGIN/${program_to_library}")
-set_target_properties(zovfp PROPERTIES INSTALL_RPATH "$ORIGIN/${component_to_library}")
+set_target_properties(zovcall PROPERTIES INSTALL_RPATH "$ORIGIN/${program_to_library}")
+set_target_properties(zov PROPERTIES INSTALL_RPATH "$ORIGIN/${program_to_library};$ORIGIN/${setup_component_to_library}")
+set_target_properties(zovfp PROPERTIES
+  INSTALL_RPATH "$ORIGIN/${component_to_library};$ORIGIN/${setup_component_to_library}")
 
 install(TARGETS ${QUILLCART_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # "setup" is too plain a name for a shared bin/.
@@ -40,6 +46,35 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/pages DESTINATION ${QUILLCART_LIBRARY
 
 install(TARGETS zovfp LIBRARY DESTINATION ${QUILLCART_COMPONENT_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/component/zovfp.inf DESTINATION ${QUILLCART_COMPONENT_DIR})
+
+# The medium of the installed quillcart-setup: the folder "fp" beside the
+# library, holding the files setup copies (InstallFiles in
+# installer/setup_steps.cpp). Those the tree holds already are links to them;
+# the uninstaller lies only here.
+set(QUILLCART_MEDIUM_DIR ${QUILLCART_LIBRARY_DIR}/fp)
+install(TARGETS uninstallzov5 RUNTIME DESTINATION ${QUILLCART_MEDIUM_DIR})
+set(medium_links
+  zov=/${CMAKE_INSTALL_BINDIR}/zov
+  zovfp.inf=/${QUILLCART_COMPONENT_DIR}/zovfp.inf
+  libzovfp.so=/${QUILLCART_COMPONENT_DIR}/libzovfp.so
+  libzovcust.so=/${QUILLCART_LIBRARY_DIR}/libzovcust.so
+  help.zov=/${QUILLCART_LIBRARY_DIR}/help.zov)
+foreach(picture zovgetorders zovpurchase zovshopcart zovshiptext zovshipdata)
+  list(APPEND medium_links ${picture}.gif=/${QUILLCART_LIBRARY_DIR}/${picture}.gif)
+endforeach()
+foreach(entry ${medium_links})
+  string(REPLACE "=" ";" parts ${entry})
+  list(GET parts 0 name)
+  list(GET parts 1 target)
+  file(RELATIVE_PATH relative /${QUILLCART_MEDIUM_DIR} ${target})
+  install(CODE "
+    set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QUILLCART_MEDIUM_DIR}/${name}\")
+    message(STATUS \"Installing: \${link} -> ${relative}\")
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QUILLCART_MEDIUM_DIR}\")
+    file(REMOVE \"\${link}\")
+    file(CREATE_LINK \"${relative}\" \"\${link}\" SYMBOLIC)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${CMAKE_INSTALL_PREFIX}/${QUILLCART_MEDIUM_DIR}/${name}\")")
+endforeach()
 
 install(FILES ${CMAKE_SOURCE_DIR}/data/demo/shop.html DESTINATION ${CMAKE_INSTALL_DATADIR}/quillcart/demo)
 

@@ -7,6 +7,7 @@
 
 #include "automation/dbus_page_editor.h"
 #include "component/component_callbacks.h"
+#include "services/text_codec.h"
 #include "services/ui/command_frame.h"
 #include "storefront/zovcust.h"
 
@@ -24,7 +25,13 @@ const ComponentServices& Services() {
         }
       },
       [](char* folder) { GetDllPath(folder); },
-      [](std::string& url, std::string& error) { return DbusPageEditor().CurrentPageUrl(url, error); },
+      [](std::string& url, std::string& error) {
+        // The editor names the page as the file system does; the dialogs take
+        // the page location as a text of the product.
+        if (!DbusPageEditor().CurrentPageUrl(url, error)) return false;
+        url = Utf8ToCp1252(url);
+        return true;
+      },
   };
   return services;
 }

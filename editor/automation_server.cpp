@@ -1,12 +1,22 @@
 #include "editor/automation_server.h"
 
 #include <QDBusConnectionInterface>
+#include <QFile>
 
 #include "automation/editoradaptor.h"
 #include "automation/exploreradaptor.h"
 #include "services/ui/qt_text.h"
 
 namespace quillcart::editor {
+namespace {
+
+// URLs and paths cross the bus as the file system names its files.
+std::string FileName(const QString& text) { return QFile::encodeName(text).toStdString(); }
+
+QString FileText(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+
+}  // namespace
+
 EditorAutomation::EditorAutomation(EditorSession& session, QObject* parent)
     : EditorTarget(parent), session_(session) {}
 
@@ -17,12 +27,12 @@ void EditorAutomation::vtiInsertHTML(const QString& html) {
     Refuse(ToQString(status.error));
 }
 
-QString EditorAutomation::vtiGetTopPageURL() { return ToQString(session_.TopPageUrl()); }
+QString EditorAutomation::vtiGetTopPageURL() { return FileText(session_.TopPageUrl()); }
 
 bool EditorAutomation::vtiQueryWebPageEx(const QString& url, const QString&, bool& other) {
   other = false;
   bool unsaved = false;
-  if (EditorStatus status = session_.QueryUnsaved(FromQString(url), unsaved); !status.ok)
+  if (EditorStatus status = session_.QueryUnsaved(FileName(url), unsaved); !status.ok)
     Refuse(ToQString(status.error));
   return unsaved;
 }
@@ -31,12 +41,12 @@ ExplorerAutomation::ExplorerAutomation(EditorSession& session, QObject* parent)
     : ExplorerTarget(parent), session_(session) {}
 
 void ExplorerAutomation::vtiEditWebPage(const QString& urlOrPath) {
-  if (EditorStatus status = session_.Open(FromQString(urlOrPath)); !status.ok)
+  if (EditorStatus status = session_.Open(FileName(urlOrPath)); !status.ok)
     Refuse(ToQString(status.error));
 }
 
 void ExplorerAutomation::vtiGetDocToFile(const QString& url, const QString& path) {
-  if (EditorStatus status = session_.CopySavedToFile(FromQString(url), FromQString(path)); !status.ok)
+  if (EditorStatus status = session_.CopySavedToFile(FileName(url), FileName(path)); !status.ok)
     Refuse(ToQString(status.error));
 }
 

@@ -3,7 +3,8 @@
 // The editor's automation on the session bus: FrontPage.Editor at
 // /FrontPage/Editor and FrontPage.Explorer at /FrontPage/Explorer, both
 // served from one EditorSession. Texts are UTF-8 on the bus and converted to
-// Windows-1252 here; an operation the session refuses answers with the D-Bus
+// Windows-1252 here; URLs and file paths are the file system's own bytes,
+// never narrowed. An operation the session refuses answers with the D-Bus
 // error kAutomationErrorName and the session's reason.
 
 #include <QDBusConnection>

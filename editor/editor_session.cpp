@@ -22,17 +22,17 @@ constexpr const char* kFileUrlPrefix = "file://";
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-fs::path FsPath(const std::string& path) {
-  const std::string utf8 = Cp1252ToUtf8(path);
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
+// Paths are the file system's own bytes both ways.
+fs::path FsPath(const std::string& path) { return fs::path(path); }
 
-std::string FromFsPath(const fs::path& path) {
-  const std::u8string utf8 = path.u8string();
-  return Utf8ToCp1252(std::string(utf8.begin(), utf8.end()));
-}
+std::string FromFsPath(const fs::path& path) { return path.native(); }
 
 }  // namespace
+
+std::string PathText(const std::string& path) {
+  // The desktop names its files in UTF-8.
+  return Utf8ToCp1252(path);
+}
 
 std::string FileUrl(const std::string& path) {
   return kFileUrlPrefix + PathOfUrlOrPath(path);
@@ -63,14 +63,14 @@ namespace {
 
 EditorStatus WriteInPlace(const fs::path& file_path, const std::string& path, const std::string& content) {
   std::FILE* file = std::fopen(file_path.c_str(), "wb");
-  if (!file) return EditorStatus::Fail("Cannot write " + path + ": " + std::strerror(errno));
+  if (!file) return EditorStatus::Fail("Cannot write " + PathText(path) + ": " + std::strerror(errno));
   bool whole = std::fwrite(content.data(), 1, content.size(), file) == content.size();
   int saved_errno = errno;
   if (std::fclose(file) != 0 && whole) {
     whole = false;
     saved_errno = errno;
   }
-  if (!whole) return EditorStatus::Fail("Cannot write " + path + ": " + std::strerror(saved_errno));
+  if (!whole) return EditorStatus::Fail("Cannot write " + PathText(path) + ": " + std::strerror(saved_errno));
   return {};
 }
 
@@ -119,7 +119,8 @@ EditorStatus WriteFileBytes(const std::string& path, const std::string& content)
   }
   if (!whole) {
     ::unlink(temporary.c_str());
-    return EditorStatus::Fail("Cannot write " + path + ": " + std::strerror(saved_errno ? saved_errno : EIO));
+    return EditorStatus::Fail("Cannot write " + PathText(path) + ": " +
+                              std::strerror(saved_errno ? saved_errno : EIO));
   }
   return {};
 }
@@ -150,14 +151,33 @@ std::size_t EditorSession::NewPage() {
 
 EditorStatus EditorSession::Open(const std::string& url_or_path) {
   if (int found = FindPage(url_or_path); found >= 0) {
-    SetTop(static_cast<std::size_t>(found));
-    return {};
+    const auto index = static_cast<std::size_t>(found);
+    SetTop(index);
+    const Page& page = pages_[index];
+    if (page.path.empty()) return {};
+    if (page.buffer->Modified()) {
+      if (observer_) observer_->OpenedWithChanges(index);
+      return {};
+    }
+    return Reload(index);
   }
   std::string path = PathOfUrlOrPath(url_or_path);
-  if (path.empty()) return EditorStatus::Fail("There is no open page " + url_or_path + ".");
+  if (path.empty()) return EditorStatus::Fail("There is no open page " + PathText(url_or_path) + ".");
   std::string content;
-  if (!ReadFileBytes(path, content)) return EditorStatus::Fail("Cannot open " + path + ".");
+  if (!ReadFileBytes(path, content)) return EditorStatus::Fail("Cannot open " + PathText(path) + ".");
   AddPage(FileUrl(path), path, std::move(content));
+  return {};
+}
+
+EditorStatus EditorSession::Reload(std::size_t index) {
+  Page& page = pages_.at(index);
+  if (page.path.empty()) return EditorStatus::Fail("The page has no file yet.");
+  std::string content;
+  if (!ReadFileBytes(page.path, content)) return EditorStatus::Fail("Cannot open " + PathText(page.path) + ".");
+  // The same bytes again keep the insertion point where it is.
+  if (content == page.saved && !page.buffer->Modified()) return {};
+  page.buffer->Load(content);
+  page.saved = std::move(content);
   return {};
 }
 
@@ -181,15 +201,15 @@ int EditorSession::FindPage(const std::string& url_or_path) const {
 
 EditorStatus EditorSession::QueryUnsaved(const std::string& url, bool& unsaved) const {
   int index = FindPage(url);
-  if (index < 0) return EditorStatus::Fail("There is no open page " + url + ".");
+  if (index < 0) return EditorStatus::Fail("There is no open page " + PathText(url) + ".");
   unsaved = pages_[index].buffer->Modified();
   return {};
 }
 
 EditorStatus EditorSession::CopySavedToFile(const std::string& url, const std::string& path) const {
   int index = FindPage(url);
-  if (index < 0) return EditorStatus::Fail("There is no open page " + url + ".");
-  if (pages_[index].path.empty()) return EditorStatus::Fail("The page " + url + " has never been saved.");
+  if (index < 0) return EditorStatus::Fail("There is no open page " + PathText(url) + ".");
+  if (pages_[index].path.empty()) return EditorStatus::Fail("The page " + PathText(url) + " has never been saved.");
   return WriteFileBytes(path, pages_[index].saved);
 }
 

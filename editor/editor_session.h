@@ -7,8 +7,9 @@
 // the session holds, and tests drive the session directly.
 //
 // A page read from or saved to a file has the URL "file://" + its absolute
-// path; a page never saved has "unsaved:///new_page_N.htm". Paths and texts
-// are Windows-1252 bytes; file names are handed to the file system as UTF-8.
+// path; a page never saved has "unsaved:///new_page_N.htm". Page texts are
+// Windows-1252 bytes; paths and URLs are the file system's own bytes, never
+// narrowed, so a folder of any name can hold the pages.
 
 #include <cstddef>
 #include <functional>
@@ -45,6 +46,9 @@ class SessionObserver {
   virtual void PageClosed(std::size_t index) = 0;
   virtual void PageRenamed(std::size_t index) = 0;
   virtual void TopChanged(std::size_t index) = 0;
+  // Open found the page already open with unsaved changes: it was brought
+  // to the top and not read again. The window asks before Reload.
+  virtual void OpenedWithChanges(std::size_t /*index*/) {}
 };
 
 // The URL of a file path: "file://" + the absolute, lexically normal path.
@@ -68,10 +72,16 @@ class EditorSession {
   std::size_t NewPage();
 
   // Opens the file named by a "file://" URL or a path and puts it at the
-  // top; a page already open (by its URL, also an "unsaved:" one) is brought
-  // to the top instead of being read again. Fails when the file cannot be
-  // read.
+  // top. A page already open (by its URL, also an "unsaved:" one) is brought
+  // to the top: without unsaved changes it is read again, since the file may
+  // have been rewritten meanwhile; with them it is left as it is and the
+  // observer is told (OpenedWithChanges). Fails when the file cannot be read.
   EditorStatus Open(const std::string& url_or_path);
+
+  // Reads the page's file again into it; its unsaved changes are lost. Fails,
+  // leaving the page as it was, for a page never saved or a file that cannot
+  // be read.
+  EditorStatus Reload(std::size_t index);
 
   // Inserts at the insertion point of the page at the top. Fails when no page
   // is open.
@@ -117,6 +127,9 @@ class EditorSession {
   int new_pages_ = 0;
   SessionObserver* observer_ = nullptr;
 };
+
+// A path of the file system as a text of the product, for a message.
+std::string PathText(const std::string& path);
 
 // Reads a whole file as bytes; false when it cannot be read.
 bool ReadFileBytes(const std::string& path, std::string& content);

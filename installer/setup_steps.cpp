@@ -99,7 +99,165 @@ const std::set<std::string>& EarlierVersionFiles() {
   return names;
 }
 
+// The copies of one installation. Each file is first copied beside its target;
+// Place() then puts them all in place, keeping what they replace, and until
+// Keep() everything can be taken back: the placed files, the replaced ones and
+// the folders made for them.
+class FileTransaction {
+ public:
+  FileTransaction() = default;
+  FileTransaction(const FileTransaction&) = delete;
+  FileTransaction& operator=(const FileTransaction&) = delete;
+  ~FileTransaction() {
+    if (!kept_) Undo();
+  }
+
+  bool Stage(const std::string& source_folder, const std::string& target_folder, const std::string& name) {
+    const fs::path target = fs::path(WithSlash(target_folder) + name);
+    if (!MakeFolders(target.parent_path())) return false;
+    std::error_code ec;
+    // A folder in the file's place cannot be replaced by it.
+    if (fs::is_directory(fs::symlink_status(target, ec))) return false;
+    Entry entry;
+    entry.target = target;
+    entry.temporary = target.parent_path() / ("." + name + ".setup-" + std::to_string(getpid()));
+    entry.backup = target.parent_path() / ("." + name + ".setup-old-" + std::to_string(getpid()));
+    if (!fs::copy_file(fs::path(WithSlash(source_folder) + name), entry.temporary,
+                       fs::copy_options::overwrite_existing, ec)) {
+      fs::remove(entry.temporary, ec);
+      return false;
+    }
+    entries_.push_back(std::move(entry));
+    return true;
+  }
+
+  bool Place() {
+    for (Entry& entry : entries_) {
+      std::error_code ec;
+      if (fs::exists(fs::symlink_status(entry.target, ec))) {
+        fs::rename(entry.target, entry.backup, ec);
+        if (ec) return false;
+        entry.replaced = true;
+      }
+      fs::rename(entry.temporary, entry.target, ec);
+      if (ec) return false;
+      entry.placed = true;
+      fs::permissions(entry.target, fs::perms::owner_write, fs::perm_options::add, ec);
+    }
+    return true;
+  }
+
+  // The run succeeded: what the copies replaced goes.
+  void Keep() {
+    std::error_code ec;
+    for (const Entry& entry : entries_)
+      if (entry.replaced) fs::remove(entry.backup, ec);
+    kept_ = true;
+  }
+
+ private:
+  struct Entry {
+    fs::path target, temporary, backup;
+    bool replaced = false;
+    bool placed = false;
+  };
+
+  // Makes `folder` with its missing parents, remembering those it made.
+  bool MakeFolders(const fs::path& folder) {
+    std::error_code ec;
+    std::vector<fs::path> missing;
+    for (fs::path at = folder; !at.empty() && !fs::exists(fs::symlink_status(at, ec)); at = at.parent_path()) {
+      missing.push_back(at);
+      if (at == at.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+      if (!fs::create_directory(*it, ec) || ec) return false;
+      made_folders_.push_back(*it);
+    }
+    return fs::is_directory(folder, ec);
+  }
+
+  void Undo() {
+    std::error_code ec;
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+      if (it->placed) fs::remove(it->target, ec);
+      if (it->replaced) fs::rename(it->backup, it->target, ec);
+      fs::remove(it->temporary, ec);
+    }
+    for (auto it = made_folders_.rbegin(); it != made_folders_.rend(); ++it) fs::remove(*it, ec);  // only when empty
+  }
+
+  std::vector<Entry> entries_;
+  std::vector<fs::path> made_folders_;
+  bool kept_ = false;
+};
+
+bool StageProductFiles(const SetupFolders& folders, const std::string& product_folder, FileTransaction& files) {
+  // Without an editor host there is no component folder to install into.
+  if (product_folder.empty()) return false;
+  for (const InstallFile& file : InstallFiles()) {
+    const std::string& target = file.windows_folder ? folders.windows_folder : product_folder;
+    if (!files.Stage(folders.medium, target, file.name)) return false;
+  }
+  return files.Place();
+}
+
+// The store values an installation writes, as they were before it, so that a
+// failed run can put them back.
+class StoreSnapshot {
+ public:
+  StoreSnapshot() {
+    for (const Place& place : Places()) {
+      Saved saved;
+      saved.key_existed = RegistryKeyExists(place.root, place.key);
+      saved.found = ReadRegistryText(place.root, place.key, place.name, saved.text) == kStatusOk;
+      saved_.push_back(std::move(saved));
+    }
+  }
+
+  void Restore() const {
+    const std::vector<Place>& places = Places();
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      const Place& place = places[i];
+      if (saved_[i].found) WriteRegistryText(place.root, place.key, place.name, saved_[i].text);
+      else DeleteRegistryValue(place.root, place.key, place.name);
+    }
+    for (std::size_t i = 0; i < places.size(); ++i)
+      if (!saved_[i].key_existed) DeleteRegistryKey(places[i].root, places[i].key);
+  }
+
+ private:
+  struct Place {
+    std::uint32_t root;
+    const char* key;
+    const char* name;
+  };
+  struct Saved {
+    bool key_existed = false;
+    bool found = false;
+    std::string text;
+  };
+  static const std::vector<Place>& Places() {
+    static const std::vector<Place> places = {
+        {kUserRoot, kMenusKeyPath, "menuZovMain"},        {kUserRoot, kCommandsKeyPath, "commandZov"},
+        {kMachineRoot, kProductKeyPath, "ZOVDir"},         {kMachineRoot, kUninstallKeyPath, "DisplayName"},
+        {kMachineRoot, kUninstallKeyPath, "UninstallString"}, {kMachineRoot, kUninstallKeyPath, "DisplayVersion"},
+        {kMachineRoot, kUninstallKeyPath, "Publisher"},    {kMachineRoot, kUninstallKeyPath, "InstallLocation"},
+        {kMachineRoot, kUninstallKeyPath, "URLInfoAbout"},
+    };
+    return places;
+  }
+
+  std::vector<Saved> saved_;
+};
+
 }  // namespace
+
+std::string EditorGoneError(const std::string& program) {
+  return "The page editor recorded on this computer, " + program +
+         ", no longer exists, so there is nothing to install Quillcart into.  Start the page editor you use "
+         "(quillcart-editor) once, close it, and run setup again.";
+}
 
 std::string RemovalQuestion() {
   return "A previous version of Quillcart exists on your machine.  Is it ok to remove earlier versions of ZOV?\n"
@@ -114,7 +272,11 @@ std::string InstallationErrorMessage(const std::string& error_text) {
 
 SetupFolders DefaultFolders() {
   SetupFolders folders;
+  // A medium beside the program (the build's, a copied one) comes first; the
+  // installed setup program takes the one installed beside the library.
+  std::error_code ec;
   folders.medium = ProgramFolder() + "fp";
+  if (!fs::is_directory(folders.medium, ec)) folders.medium = ModuleFolder("zovcust") + "fp";
   std::string home = EnvOr("HOME", "");
   folders.windows_folder = EnvOr("QUILLCART_SHARED_DIR", home + "/.local/lib/quillcart");
   folders.records_folder = EditorRecordsFolder();
@@ -143,6 +305,9 @@ bool MsiComponentFolder(const SetupFolders& folders, const std::string& componen
                                      component_code);
   std::size_t slash = path.rfind('/');
   if (path.empty() || slash == std::string::npos) return false;
+  // Only a component whose file is still there counts as installed.
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;
   folder = path.substr(0, slash == 0 ? 1 : slash);
   return true;
 }
@@ -191,6 +356,18 @@ std::string ProductComponentFolder(const SetupFolders& folders) {
   return component.empty() ? std::string() : WithSlash(component) + kProductFolderName;
 }
 
+std::string MissingEditorError(const SetupFolders& folders) {
+  if (!ProductComponentFolder(folders).empty()) return {};
+  const std::string records = WithSlash(folders.records_folder) + kEditorRecordFile;
+  for (const char* code : {kFrontPage2002Component, kFrontPage2000Component}) {
+    const std::string program = ReadProfileText(records, kEditorRecordSection, code);
+    if (!program.empty()) return EditorGoneError(program);
+  }
+  return kErrorNoEditor;
+}
+
+std::string SupportAddress() { return MakerSiteAddress(); }
+
 std::string CommandZovText(const std::string& product_folder) {
   return "2,,1,\"Quillcart\", \"&Launch Quillcart\", \"" + WithSlash(product_folder) + "zov" +
          "\",,0,\"Displays the Quillcart Toolbar\", ";
@@ -213,7 +390,7 @@ bool CreateUninstallEntry(const std::string& windows_folder, const std::string& 
                                     {"DisplayVersion", "5.0"},
                                     {"Publisher", "Oxmoor, Inc."},
                                     {"InstallLocation", product_folder},
-                                    {"URLInfoAbout", MakerPage("")}});
+                                    {"URLInfoAbout", SupportAddress()}});
   return status == kStatusOk;
 }
 
@@ -250,12 +427,9 @@ bool CopyInstallFile(const std::string& source_folder, const std::string& target
 }
 
 bool CopyProductFiles(const SetupFolders& folders, const std::string& product_folder) {
-  // Without an editor host there is no component folder to install into.
-  if (product_folder.empty()) return false;
-  for (const InstallFile& file : InstallFiles()) {
-    const std::string& target = file.windows_folder ? folders.windows_folder : product_folder;
-    if (!CopyInstallFile(folders.medium, target, file.name)) return false;
-  }
+  FileTransaction files;
+  if (!StageProductFiles(folders, product_folder, files)) return false;
+  files.Keep();
   return true;
 }
 
@@ -370,6 +544,12 @@ InstallResult RunInstallation(const SetupFolders& folders, const InstallCallback
     if (callbacks.report) callbacks.report(progress, status);
   };
   report(2, "");
+  // Without an editor host to install into, nothing is asked or written.
+  const std::string product_folder = ProductComponentFolder(folders);
+  if (product_folder.empty()) {
+    result.error = MissingEditorError(folders);
+    return result;
+  }
   if (PreviousVersionPresent()) {
     if (!callbacks.confirm_removal || !callbacks.confirm_removal()) {
       result.outcome = InstallOutcome::kDeclined;
@@ -377,27 +557,28 @@ InstallResult RunInstallation(const SetupFolders& folders, const InstallCallback
     }
     result.left_alone = RemovePreviousVersion();
   }
-  const std::string product_folder = ProductComponentFolder(folders);
-  report(2, kStatusRegistry);
-  // Without an editor host to install into, nothing is written at all.
-  if (product_folder.empty()) {
-    result.error = kErrorCopying;
-    return result;
-  }
-  if (!RegisterFrontPageCommand(product_folder)) {
-    result.error = kErrorRegistry;
-    return result;
-  }
+  // The files first: the menu command and ZOVDir must never name a folder
+  // that is not filled, or the editor would take it over its own components.
   report(20, kStatusCopying);
-  if (!CopyProductFiles(folders, product_folder)) {
+  FileTransaction files;
+  if (!StageProductFiles(folders, product_folder, files)) {
     result.error = kErrorCopying;
+    return result;
+  }
+  const StoreSnapshot before;
+  report(80, kStatusRegistry);
+  if (!RegisterFrontPageCommand(product_folder)) {
+    before.Restore();
+    result.error = kErrorRegistry;
     return result;
   }
   report(90, kStatusUninstall);
   if (!CreateUninstallEntry(folders.windows_folder, product_folder)) {
+    before.Restore();
     result.error = kErrorUninstall;
     return result;
   }
+  files.Keep();
   report(100, kStatusComplete);
   result.outcome = InstallOutcome::kInstalled;
   return result;

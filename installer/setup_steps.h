@@ -17,7 +17,9 @@
 //   the editor host loads its component packages from.
 // - The Windows folder is the shared data folder where the library, the
 //   pictures and help.zov live (what GetDllPath reports for the library).
-// - The installation medium is the folder "fp" beside the setup program.
+// - The installation medium is the folder "fp" beside the setup program, or,
+//   for the setup program installed with the product, the folder "fp"
+//   beside the installed library.
 
 #include <functional>
 #include <string>
@@ -46,6 +48,11 @@ inline constexpr const char* kStatusComplete = "Installation Complete";
 inline constexpr const char* kErrorRegistry = "Error creating registry entries";
 inline constexpr const char* kErrorCopying = "Error copying files";
 inline constexpr const char* kErrorUninstall = "Error creating uninstall";
+inline constexpr const char* kErrorNoEditor =
+    "No page editor has recorded itself on this computer, so there is nothing to install Quillcart into.  "
+    "Start the Quillcart page editor (quillcart-editor) once, close it, and run setup again.";
+// The error text when the recorded editor program `program` no longer exists.
+std::string EditorGoneError(const std::string& program);
 
 // The removal question (caption "ZOV Warning").
 std::string RemovalQuestion();
@@ -59,7 +66,8 @@ struct SetupFolders {
   std::string records_folder;  // the editor host's installation records
 };
 
-// The folders of this machine: the medium beside the program;
+// The folders of this machine: the medium beside the program (else beside the
+// installed library);
 // $QUILLCART_SHARED_DIR or ~/.local/lib/quillcart for the shared data folder;
 // $QUILLCART_EDITOR_RECORDS or $XDG_DATA_HOME/quillcart-editor for the records.
 SetupFolders DefaultFolders();
@@ -73,6 +81,9 @@ struct InstallFile {
 const std::vector<InstallFile>& InstallFiles();
 
 bool PreviousVersionPresent();
+// True when the editor host's record holds `component_code` and the recorded
+// file still exists (a removed build or package counts as not installed);
+// `folder` is then the file's folder.
 bool MsiComponentFolder(const SetupFolders& folders, const std::string& component_code, std::string& folder);
 bool FindFrontPage(const SetupFolders& folders, std::string& root, std::string& version);
 // The editor host's component folder; empty when no editor host of a
@@ -80,16 +91,27 @@ bool FindFrontPage(const SetupFolders& folders, std::string& root, std::string& 
 std::string ComponentFolder(const SetupFolders& folders);
 // ComponentFolder + "/zovfp"; empty with it.
 std::string ProductComponentFolder(const SetupFolders& folders);
+// Why there is no product component folder, as the error text to show:
+// EditorGoneError when a recorded editor program has gone, else
+// kErrorNoEditor. Empty when there is a product component folder.
+std::string MissingEditorError(const SetupFolders& folders);
 
 // The data of `commandZov` for the toolbar program in `product_folder`.
 std::string CommandZovText(const std::string& product_folder);
 bool RegisterFrontPageCommand(const std::string& product_folder);
 bool CreateUninstallEntry(const std::string& windows_folder, const std::string& product_folder);
+// The support address of the uninstall entry: the maker's web site, which
+// outlives the medium and every local folder.
+std::string SupportAddress();
 
 // Copies one file, replacing a read-only target; the target only ever holds
 // the old or the whole new file.
 bool CopyInstallFile(const std::string& source_folder, const std::string& target_folder,
                      const std::string& name);
+// Copies every file of InstallFiles() or none: each is first copied beside
+// its target, and only when all copies are there do they replace their
+// targets. On failure every folder it made and every file it placed or
+// replaced is as it was.
 bool CopyProductFiles(const SetupFolders& folders, const std::string& product_folder);
 
 // Removes the earlier version's store values and its files. Returns the
@@ -129,7 +151,10 @@ struct InstallCallbacks {
   std::function<bool()> confirm_removal;
 };
 
-// The installing window's sequence.
+// The installing window's sequence. Nothing is written before the editor host
+// is found and every product file is copied; the store values come after the
+// files, and a failure at any step takes back the files and values of the run,
+// leaving store and editor as they were.
 InstallResult RunInstallation(const SetupFolders& folders, const InstallCallbacks& callbacks);
 
 }  // namespace quillcart::setup

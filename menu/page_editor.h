@@ -2,7 +2,8 @@
 
 // The six things the toolbar asks of the page editor. The toolbar's commands
 // talk to this interface only; the program puts the session-bus automation
-// behind it, tests a recording fake. Texts are Windows-1252.
+// behind it, tests a recording fake. Texts (the HTML) are Windows-1252; page
+// URLs and file paths are the file system's own bytes.
 
 #include <string>
 

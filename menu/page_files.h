@@ -6,10 +6,11 @@
 
 #include <string>
 
-namespace quillcart {
+// kPageBufferSize: the largest page the toolbar hands to the library,
+// terminator included.
+#include "storefront/page_convert.h"
 
-// The largest page the toolbar hands to the library, terminator included.
-inline constexpr std::size_t kPageBufferSize = 500000;
+namespace quillcart {
 
 // Reads the whole file into `text`. On failure returns the error and leaves
 // `text` as it was. A file of `limit` bytes or more is refused with EFBIG

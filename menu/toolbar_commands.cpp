@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "services/prompts.h"
 #include "services/shell.h"
 #include "services/text_ops.h"
+#include "storefront/page_convert.h"
 
 namespace quillcart {
 namespace {
@@ -209,8 +211,14 @@ void ToolbarCommands::SavedPageCommand(bool upload) {
         ReportAutomationFailure(error);
         return;
       }
-      // The page must fit the library's page buffer with its terminator.
-      if (ReadTextFile(path, text, upload ? 0 : kPageBufferSize) == 0) {
+      // The page must fit the library's page buffer with its terminator; a
+      // longer one is refused whole, never cut.
+      const int status = ReadTextFile(path, text, upload ? 0 : kPageBufferSize);
+      if (status == EFBIG) {
+        ShowPageTooLong(kPageBufferSize - 1);
+        return;
+      }
+      if (status == 0) {
         if (upload) {
           ExportBuffer page(text.size() + 1, text);
           if (library_.set_checkout_form) library_.set_checkout_form(page.data());

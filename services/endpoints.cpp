@@ -11,6 +11,15 @@ std::string DefaultRetrieveEndpoint() {
 }
 std::string DefaultAdminEndpoint() { return std::string("https://") + kServiceHost + "/a/admin.dll"; }
 
+std::string DefaultGuideAddress() { return std::string("https://") + kMakerSiteHost + "/zovguide/zovguide.html"; }
+
+std::string MakerSiteAddress() { return std::string("https://") + kMakerSiteHost + "/"; }
+
+std::string GuideAddress() {
+  std::string stored = ReadProductValue(kGuideEndpointName);
+  return stored.empty() ? DefaultGuideAddress() : stored;
+}
+
 std::string LegacyOrderText() { return std::string(kLegacyServiceHost) + "/scripts/zoviis.dll"; }
 std::string LegacyAdminText() { return std::string(kLegacyServiceHost) + "/scriptsm/getzoviis.dll"; }
 std::string CurrentOrderText() { return std::string(kServiceHost) + "/o/order.dll"; }

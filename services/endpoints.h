@@ -33,6 +33,16 @@ std::string DefaultOrderEndpoint();     // http, "/o/order.dll"
 std::string DefaultRetrieveEndpoint();  // https, "/g/getorders.dll"
 std::string DefaultAdminEndpoint();     // https, "/a/admin.dll"
 
+// The maker's online guide, which every generated checkout page links for
+// the designer; shoppers see the link once the page is uploaded, so it is an
+// address on the maker's web site, never a local file. A merchant may point
+// the stored value elsewhere; an empty value means the default.
+inline constexpr const char* kMakerSiteHost = "www.quillcart.example";
+inline constexpr const char* kGuideEndpointName = "nGuideURL";
+std::string DefaultGuideAddress();  // https, maker's site, "/zovguide/zovguide.html"
+std::string GuideAddress();         // the stored nGuideURL, else DefaultGuideAddress()
+std::string MakerSiteAddress();     // https, maker's site, "/"
+
 // The legacy service's order and administration addresses (host and path,
 // no scheme) that page conversion rewrites, and what replaces them.
 std::string LegacyOrderText();   // legacy host + "/scripts/zoviis.dll"

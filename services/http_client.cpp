@@ -1,6 +1,9 @@
 #include "services/http_client.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -31,8 +34,54 @@ void RemoveFirstIgnoreCase(std::string& text, std::string_view what) {
 
 // ---- the log ----
 
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A field name as the service reads it: "+" a space, "%xx" one byte.
+std::string DecodedName(std::string_view name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '+') {
+      out += ' ';
+    } else if (name[i] == '%' && i + 2 < name.size() && HexValue(name[i + 1]) >= 0 &&
+               HexValue(name[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(name[i + 1]) * 16 + HexValue(name[i + 2]));
+      i += 2;
+    } else {
+      out += name[i];
+    }
+  }
+  return out;
+}
+
+bool IsSecretName(std::string_view name) {
+  std::string bare = Lower(DecodedName(name));
+  while (!bare.empty() && (bare.back() == '*' || bare.back() == ' ')) bare.pop_back();
+  return std::any_of(std::begin(kSecretFieldNames), std::end(kSecretFieldNames),
+                     [&](const char* secret) { return bare == secret; });
+}
+
 std::mutex log_mutex;
 LogClock log_clock;
+
+// Opens the log for appending, owner-only (see WriteLog).
+std::FILE* OpenLog() {
+  const int fd = ::open(kLogFileName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) return nullptr;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  if ((status.st_mode & 077) != 0 && status.st_uid == ::geteuid()) ::fchmod(fd, status.st_mode & 0700);
+  std::FILE* file = ::fdopen(fd, "a");
+  if (!file) ::close(fd);
+  return file;
+}
 
 std::tm SystemLocalTime() {
   std::time_t now = std::time(nullptr);
@@ -337,12 +386,17 @@ bool HttpPost(const std::string& url, const std::string& body, std::string& answ
     done = Attempt(parts, body, answer, timeout_seconds, answered);
     if (!done) answer.clear();
     if (count >= 1) {
-      WriteLog("HttpPost Retry (url=%s, post=%s)\n", url.c_str(), MaskPassword(body).c_str());
+      WriteLog("HttpPost Retry (url=%s, post=%s)\n", MaskUrlSecrets(url).c_str(), MaskSecrets(body).c_str());
     }
     ++count;
   } while (!done && count < attempts);
   if (status) *status = done ? answered : 0;
   return done;
+}
+
+std::string WithErrorStatus(const std::string& message, long status) {
+  if (!IsErrorStatus(status)) return message;
+  return message + "  The service answered with HTTP status " + std::to_string(status) + ".";
 }
 
 std::string UrlEncode(const std::string& text) {
@@ -395,7 +449,7 @@ void WriteLog(const char* format, ...) {
   va_end(args);
 
   std::lock_guard<std::mutex> lock(log_mutex);
-  std::FILE* file = std::fopen(kLogFileName, "a");
+  std::FILE* file = OpenLog();
   if (!file) return;
   const std::string stamp = LogTimeStamp(log_clock ? log_clock() : SystemLocalTime());
   std::fwrite(stamp.data(), 1, stamp.size(), file);
@@ -403,24 +457,42 @@ void WriteLog(const char* format, ...) {
   std::fclose(file);
 }
 
-std::string MaskPassword(const std::string& body) {
+std::string MaskSecrets(const std::string& fields) {
   std::string out;
   std::size_t start = 0;
-  while (start <= body.size()) {
-    std::size_t end = body.find('&', start);
-    if (end == std::string::npos) end = body.size();
-    std::string_view field(body.data() + start, end - start);
-    if (field.substr(0, 9) == "password=" && field.size() > 9) {
-      out += "password=";
+  while (start <= fields.size()) {
+    std::size_t end = fields.find('&', start);
+    if (end == std::string::npos) end = fields.size();
+    std::string_view field(fields.data() + start, end - start);
+    const std::size_t equals = field.find('=');
+    if (equals != std::string_view::npos && equals + 1 < field.size() &&
+        IsSecretName(field.substr(0, equals))) {
+      out += field.substr(0, equals + 1);
       out += kPasswordMask;
     } else {
       out += field;
     }
-    if (end == body.size()) break;
+    if (end == fields.size()) break;
     out += '&';
     start = end + 1;
   }
   return out;
+}
+
+std::string MaskUrlSecrets(const std::string& url) {
+  std::string out = url;
+  // A password written into the address ("http://user:secret@host/").
+  const std::size_t scheme = out.find("://");
+  const std::size_t host = scheme == std::string::npos ? 0 : scheme + 3;
+  const std::size_t host_end = std::min(out.find_first_of("/?", host), out.size());
+  const std::size_t at = out.rfind('@', host_end == 0 ? 0 : host_end - 1);
+  if (at != std::string::npos && at >= host && at < host_end) {
+    const std::size_t colon = out.find(':', host);
+    if (colon < at && colon + 1 < at) out.replace(colon + 1, at - colon - 1, kPasswordMask);
+  }
+  const std::size_t query = out.find('?');
+  if (query == std::string::npos) return out;
+  return out.substr(0, query + 1) + MaskSecrets(out.substr(query + 1));
 }
 
 int WinInetError(int curl_code) {

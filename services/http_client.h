@@ -25,8 +25,14 @@ inline constexpr const char* kAcceptedTypes =
 // The answer is taken in stretches of this many bytes (see HttpPost).
 inline constexpr std::size_t kAnswerChunkBytes = 524288;
 inline constexpr const char* kLogFileName = "oxm.log";
-// Replaces the password's value in the log.
+// Replaces the value of every secret field in the log.
 inline constexpr const char* kPasswordMask = "********";
+// The fields whose values never reach the log, compared without regard to
+// letter case and to the "*" that marks a required field: the administrator
+// password (and its slot "p" in a page's address), the private key, and the
+// shopper's card, checking account and bank code numbers.
+inline constexpr const char* kSecretFieldNames[] = {"password", "p", "encryptkey", "cardnumber", "acctno",
+                                                    "abacode"};
 
 // WinINet error codes that the log lines carry.
 inline constexpr int kInternetTimeout = 12002;           // ERROR_INTERNET_TIMEOUT
@@ -63,7 +69,8 @@ UrlParts SplitUrl(const std::string& url);
 // Each attempt may spend `timeout_seconds` before the server's answer starts
 // arriving; a send still waiting then is abandoned. Up to `attempts` attempts
 // are made (at least one). Failures and the second and later attempts are
-// logged with WriteLog; the password field's value is masked in the log.
+// logged with WriteLog; the secret fields' values (kSecretFieldNames) are
+// masked in the body and in the URL's query.
 // Of every 524,288-byte stretch of the answer the bytes after its first NUL
 // are dropped. Blocks the calling thread for the whole call.
 // `status`, when given, receives the HTTP status of the answer read (0 when
@@ -76,6 +83,11 @@ bool HttpPost(const std::string& url, const std::string& body, std::string& answ
 // 5xx): its page is an error text, never the settings or page asked for.
 inline bool IsErrorStatus(long status) { return status >= 400; }
 
+// `message` followed by the service's error status ("  The service answered
+// with HTTP status 503.") when `status` is an error status; `message` itself
+// otherwise. Every upload's failure message goes through it.
+std::string WithErrorStatus(const std::string& message, long status);
+
 // The form-urlencoded form of `text`: A-Z a-z 0-9 and *@._-$!'() kept, space
 // as "+", every other byte as "%" and two lower-case hex digits.
 std::string UrlEncode(const std::string& text);
@@ -83,7 +95,11 @@ std::string UrlEncode(const std::string& text);
 // Appends one entry to "oxm.log" in the current working folder: the time
 // stamp ("Tue Mar 06 02:15:07 PM" on the 12-hour clock), a tab, then the
 // message formatted as printf does. The message brings its own line break.
-// When the file cannot be opened nothing is logged and nothing is reported.
+// The log is created readable and writable by its owner only, and an
+// existing one readable by others is narrowed to that; a log that is not a
+// regular file of the working folder (a symbolic link among them) is not
+// written. When the file cannot be opened nothing is logged and nothing is
+// reported.
 void WriteLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The time stamp and tab that begin an entry, for the local time `local`.
@@ -94,9 +110,14 @@ std::string LogTimeStamp(const std::tm& local);
 using LogClock = std::function<std::tm()>;
 void SetLogClock(LogClock clock);
 
-// `body` with the value of every "password" field replaced by kPasswordMask
-// (an empty value stays empty).
-std::string MaskPassword(const std::string& body);
+// `fields` (name=value pairs joined by "&", form-urlencoded) with the value of
+// every secret field replaced by kPasswordMask; an empty value stays empty.
+// A name is compared as the service reads it: escapes decoded.
+std::string MaskSecrets(const std::string& fields);
+
+// `url` with the secret fields of its query masked as MaskSecrets does, and
+// a password written into it before the host ("user:secret@") masked too.
+std::string MaskUrlSecrets(const std::string& url);
 
 // The WinINet error code that stands for a libcurl result code (CURLcode).
 int WinInetError(int curl_code);

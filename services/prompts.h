@@ -40,6 +40,10 @@ struct FileRequest {
   std::string start_folder;
   bool save = false;
   WindowHandle owner = nullptr;
+  // The start folder and the chosen path as the file system's own bytes (a
+  // file the program reads or writes itself) rather than texts of the
+  // product, so a name outside Windows-1252 survives.
+  bool file_system_path = false;
 };
 
 class Prompter {

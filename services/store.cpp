@@ -37,7 +37,20 @@ constexpr const char* kSchema =
     " name BLOB NOT NULL, data BLOB NOT NULL,"
     " PRIMARY KEY(root, path_fold, name_fold));";
 
-constexpr auto kBusyTimeout = std::chrono::seconds(10);
+constexpr auto kBusyTimeout = std::chrono::milliseconds(10000);
+
+// How long a call waits for another program's lock (see store.h).
+std::chrono::milliseconds BusyTimeout() {
+  static const std::chrono::milliseconds timeout = [] {
+    const char* text = std::getenv("QUILLCART_STORE_WAIT_MS");
+    if (!text || !*text) return kBusyTimeout;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != '\0' || value < 0 || value > kBusyTimeout.count()) return kBusyTimeout;
+    return std::chrono::milliseconds(value);
+  }();
+  return timeout;
+}
 // Pages in the write-ahead log after which a write folds it into the file.
 constexpr int kLogFramesToFold = 32;
 
@@ -54,7 +67,7 @@ struct BusyWait {
     auto* wait = static_cast<BusyWait*>(arg);
     auto now = std::chrono::steady_clock::now();
     if (attempts == 0) wait->since = now;
-    if (now - wait->since >= kBusyTimeout) return 0;
+    if (now - wait->since >= BusyTimeout()) return 0;
     std::uniform_int_distribution<int> micros(200, 2000);
     std::this_thread::sleep_for(std::chrono::microseconds(micros(wait->random)));
     return 1;
@@ -92,6 +105,32 @@ std::string FileUri(const std::string& path, const char* query) {
 }
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// A SQLite result as a store status. An I/O failure is told by the system's
+// error behind it, so a full disk (or a file size limit) is not taken for a
+// damaged file.
+long StatusOf(int rc, sqlite3* db = nullptr) {
+  switch (rc & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW: return kStatusOk;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return kStatusAccessDenied;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return kStatusStoreBusy;
+    case SQLITE_FULL: return kStatusDiskFull;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return kStatusBadStore;
+    case SQLITE_CANTOPEN: return kStatusStoreCannotOpen;
+    case SQLITE_IOERR: {
+      const int error = db ? sqlite3_system_errno(db) : 0;
+      if (error == ENOSPC || error == EFBIG || error == EDQUOT) return kStatusDiskFull;
+      return kStatusStoreIoFailed;
+    }
+    default: return kStatusStoreIoFailed;
+  }
+}
 
 // The statements of the store, prepared once per connection.
 enum StatementId {
@@ -151,14 +190,20 @@ class Connection {
   sqlite3* db() const { return db_; }
   bool writable() const { return writable_; }
 
-  long Fail(const std::string& why) {
-    ReportOnce(path_, why);
-    return kStatusBadStore;
+  long Fail(const std::string& why, int rc = SQLITE_CORRUPT) {
+    failed_ = StatusOf(rc, db_);
+    if (failed_ == kStatusStoreIoFailed) failed_ = kStatusBadStore;
+    // A lock held elsewhere or a full disk passes; only a store that
+    // cannot be used is reported.
+    if (failed_ != kStatusStoreBusy && failed_ != kStatusDiskFull) ReportOnce(path_, why);
+    return failed_;
   }
+  // Why the connection could not be used, as a status.
+  long failed() const { return failed_; }
 
   bool Open(const std::string& uri, int flags) {
-    if (sqlite3_open_v2(uri.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-      Fail(db_ ? sqlite3_errmsg(db_) : "out of memory");
+    if (int rc = sqlite3_open_v2(uri.c_str(), &db_, flags, nullptr); rc != SQLITE_OK) {
+      Fail(db_ ? sqlite3_errmsg(db_) : "out of memory", db_ ? rc : SQLITE_NOMEM);
       return false;
     }
     sqlite3_busy_handler(db_, &BusyWait::Handler, &busy_);
@@ -224,7 +269,7 @@ class Connection {
     int rc = st ? sqlite3_step(st) : sqlite3_errcode(db_);
     if (rc != SQLITE_ROW) {
       if (st) sqlite3_reset(st);
-      Fail(sqlite3_errmsg(db_));
+      Fail(sqlite3_errmsg(db_), rc);
       ok = false;
       return false;
     }
@@ -238,10 +283,10 @@ class Connection {
   bool MakeSchema() {
     char* err = nullptr;
     sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    if (sqlite3_exec(db_, kSchema, nullptr, nullptr, &err) != SQLITE_OK) {
+    if (int rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, &err); rc != SQLITE_OK) {
       std::string why = err ? err : "cannot create the tables";
       sqlite3_free(err);
-      Fail(why);
+      Fail(why, rc);
       return false;
     }
     has_schema_ = true;
@@ -264,6 +309,7 @@ class Connection {
   sqlite3* db_ = nullptr;
   bool writable_ = false;
   bool has_schema_ = false;
+  long failed_ = kStatusBadStore;
   sqlite3_stmt* statements_[kStatementCount] = {};
   BusyWait busy_;
 };
@@ -317,6 +363,8 @@ class Session {
   bool empty() const { return empty_; }
   // Writes refused before the file was touched: the user may not write it.
   long refused() const { return refused_; }
+  // Why the store could not be used, when not ok().
+  long failed() const { return failed_; }
   sqlite3* db() const { return connection_->db(); }
   sqlite3_stmt* Statement(StatementId id) { return connection_->Statement(id); }
 
@@ -380,7 +428,10 @@ class Session {
 
   bool OpenAndUse(const std::string& path, const std::string& uri, int flags, bool writing) {
     auto connection = std::make_unique<Connection>(path);
-    if (!connection->Open(uri, flags | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX)) return false;
+    if (!connection->Open(uri, flags | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX)) {
+      failed_ = connection->failed();
+      return false;
+    }
     // Only a read-write connection follows the other programs' writes
     // through the log's shared index; it is the one worth keeping.
     if (!(flags & SQLITE_OPEN_READWRITE)) {
@@ -398,6 +449,7 @@ class Session {
     bool usable = true;
     if (connection->HasSchema(usable)) return true;
     if (!usable) {
+      failed_ = connection->failed();
       SetBroken();
       return false;
     }
@@ -406,6 +458,7 @@ class Session {
       return false;
     }
     if (connection->MakeSchema()) return true;
+    failed_ = connection->failed();
     SetBroken();
     return false;
   }
@@ -418,6 +471,7 @@ class Session {
   bool empty_ = false;
   bool broken_ = false;
   long refused_ = kStatusOk;
+  long failed_ = kStatusBadStore;
 };
 
 // A prepared statement of a session in use: bound by the caller, reset and
@@ -443,6 +497,7 @@ class Statement {
     return *this;
   }
   int Step() { return sqlite3_step(st_); }
+  sqlite3* db() const { return st_ ? sqlite3_db_handle(st_) : nullptr; }
   void Reset() {
     sqlite3_reset(st_);
     sqlite3_clear_bindings(st_);
@@ -456,13 +511,6 @@ class Statement {
  private:
   sqlite3_stmt* st_ = nullptr;
 };
-
-long StatusOf(int rc) {
-  if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return kStatusOk;
-  if (rc == SQLITE_READONLY || rc == SQLITE_PERM || rc == SQLITE_AUTH) return kStatusAccessDenied;
-  if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB) return kStatusBadStore;
-  return kStatusStoreIoFailed;
-}
 
 // Every key along the path, from the top: a write creates them all.
 std::vector<std::string> KeyChain(const std::string& path) {
@@ -486,7 +534,7 @@ class ValueReader {
     st_.Bind(1, root_).Bind(2, path_fold_).Bind(3, FoldCase(name));
     int rc = st_.Step();
     if (rc == SQLITE_DONE) return kStatusNotFound;
-    if (rc != SQLITE_ROW) return StatusOf(rc);
+    if (rc != SQLITE_ROW) return StatusOf(rc, st_.db());
     std::string data = st_.Column(0);
     text = data.substr(0, data.find('\0'));
     return kStatusOk;
@@ -509,7 +557,7 @@ long WriteValues(Session& session, std::uint32_t root, const std::string& key_pa
     for (const std::string& path : KeyChain(key_path)) {
       key.Reset();
       key.Bind(1, root).Bind(2, FoldCase(path)).Bind(3, path);
-      if (int rc = key.Step(); rc != SQLITE_DONE) return StatusOf(rc);
+      if (int rc = key.Step(); rc != SQLITE_DONE) return StatusOf(rc, key.db());
     }
   }
   Statement value(session, kUpsertValue);
@@ -518,14 +566,16 @@ long WriteValues(Session& session, std::uint32_t root, const std::string& key_pa
   for (const StoreValue& v : values) {
     value.Reset();
     value.Bind(1, root).Bind(2, path_fold).Bind(3, FoldCase(v.name)).Bind(4, v.name).Bind(5, v.text);
-    if (int rc = value.Step(); rc != SQLITE_DONE) return StatusOf(rc);
+    if (int rc = value.Step(); rc != SQLITE_DONE) return StatusOf(rc, value.db());
   }
   return kStatusOk;
 }
 
 // A failure that may lie in the file or the connection, not in a lock held
 // by another program.
-bool MayBeBroken(long status) { return status == kStatusBadStore || status == kStatusStoreIoFailed; }
+bool MayBeBroken(long status) {
+  return status == kStatusBadStore || status == kStatusStoreIoFailed || status == kStatusStoreCannotOpen;
+}
 
 // Runs `body` (taking the session, returning a status) in one write
 // transaction: all of its changes are kept or none.
@@ -533,14 +583,15 @@ template <typename Body>
 long InWriteTransaction(Body&& body) {
   Session session(Session::Purpose::kWrite);
   if (session.refused() != kStatusOk) return session.refused();
-  if (!session.ok()) return kStatusBadStore;
+  if (!session.ok()) return session.failed();
   int rc = session.Run(kBeginWrite);
   if (rc != SQLITE_DONE) {
-    if (rc != SQLITE_BUSY) session.SetBroken();
-    return StatusOf(rc);
+    const long status = StatusOf(rc, session.db());
+    if (MayBeBroken(status)) session.SetBroken();
+    return status;
   }
   long status = body(session);
-  if (status == kStatusOk) status = StatusOf(session.Run(kCommit));
+  if (status == kStatusOk) status = StatusOf(session.Run(kCommit), session.db());
   if (status != kStatusOk) session.Run(kRollback);
   if (MayBeBroken(status)) session.SetBroken();
   return status;
@@ -553,7 +604,7 @@ template <typename Body>
 long InReadTransaction(Body&& body, bool single = false) {
   Session session(Session::Purpose::kRead);
   if (session.empty()) return kStatusNotFound;
-  if (!session.ok()) return kStatusBadStore;
+  if (!session.ok()) return session.failed();
   if (!single) session.Run(kBeginRead);
   long status = body(session);
   if (!single) session.Run(kCommit);
@@ -691,7 +742,7 @@ long DeleteRegistryKey(std::uint32_t root, const std::string& key_path) {
       Statement st(session, id);
       if (!st.ok()) return kStatusStoreIoFailed;
       st.Bind(1, NormalRoot(root)).Bind(2, fold).Bind(3, below);
-      if (int rc = st.Step(); rc != SQLITE_DONE) return StatusOf(rc);
+      if (int rc = st.Step(); rc != SQLITE_DONE) return StatusOf(rc, st.db());
     }
     return kStatusOk;
   });
@@ -704,7 +755,7 @@ long DeleteRegistryValue(std::uint32_t root, const std::string& key_path, const 
     Statement st(session, kDeleteValue);
     if (!st.ok()) return kStatusStoreIoFailed;
     st.Bind(1, NormalRoot(root)).Bind(2, FoldCase(key_path)).Bind(3, FoldCase(name));
-    if (int rc = st.Step(); rc != SQLITE_DONE) return StatusOf(rc);
+    if (int rc = st.Step(); rc != SQLITE_DONE) return StatusOf(rc, st.db());
     deleted = sqlite3_changes(session.db()) > 0;
     return kStatusOk;
   });

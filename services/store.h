@@ -5,7 +5,7 @@
 // SQLite file. Nothing is cached: every read and every write goes to the file
 // at once, so a value written by one process is seen by the next read in any
 // other. Each read and each write is whole; a store another program holds
-// locked is waited for (ten seconds at most). Texts are Windows-1252 bytes.
+// locked is waited for, as told below. Texts are Windows-1252 bytes.
 //
 // The process keeps one connection to the file between calls, used by one
 // thread at a time; any thread may call. Each call works the path out
@@ -24,7 +24,10 @@
 // cannot be opened or is not a database is
 // reported on standard error in one line, once per file and process; reads
 // then give the empty text and writes a non-zero status. Such a file is never
-// overwritten.
+// overwritten. A store that another program keeps locked past the wait
+// (QUILLCART_STORE_WAIT_MS milliseconds when set, else 10 seconds) gives
+// kStatusStoreBusy, a disk without room kStatusDiskFull, a damaged file
+// kStatusBadStore.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +46,10 @@ constexpr long kStatusOk = 0;
 constexpr long kStatusNotFound = 2;          // ERROR_FILE_NOT_FOUND
 constexpr long kStatusAccessDenied = 5;      // ERROR_ACCESS_DENIED
 constexpr long kStatusInvalidParameter = 87; // ERROR_INVALID_PARAMETER
-constexpr long kStatusBadStore = 1009;       // ERROR_BADDB
+constexpr long kStatusStoreBusy = 32;        // ERROR_SHARING_VIOLATION: another program holds the store
+constexpr long kStatusDiskFull = 112;        // ERROR_DISK_FULL
+constexpr long kStatusBadStore = 1009;       // ERROR_BADDB: the file is damaged or not a store
+constexpr long kStatusStoreCannotOpen = 1011; // ERROR_CANTOPEN: no file can be opened there
 constexpr long kStatusStoreIoFailed = 1016;  // ERROR_REGISTRY_IO_FAILED
 
 // Key paths of the store, kept in one place.

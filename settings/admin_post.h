@@ -18,10 +18,12 @@ std::string AdminCredentials(const std::string& account, const std::string& pass
 
 // Posts `body` to the stored nAdminURL (30 seconds, 3 attempts) through
 // Prompts().RunBusy over `owner`, so the windows stay painted while it runs.
-// True when the post returned an answer, which is then in `answer` (empty
-// otherwise). An exception from the post counts as a failed post and is
-// reported in `failure` (empty when there was none).
+// True when the post returned an answer that is no error page of the service
+// (status below 400); the answer is then in `answer` (empty when the post got
+// none). An exception from the post counts as a failed post and is reported in
+// `failure` (empty when there was none). `status`, when given, receives the
+// HTTP status of the answer (0 when none came).
 bool PostAdminRequest(const std::string& body, WindowHandle owner, std::string& answer,
-                      std::string* failure = nullptr);
+                      std::string* failure = nullptr, long* status = nullptr);
 
 }  // namespace quillcart

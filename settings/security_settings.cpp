@@ -93,11 +93,11 @@ std::string SecurityUploadBody(const std::string& account, const std::string& pa
 }
 
 SecurityUploadOutcome UploadSecuritySettings(SecurityMode mode, const std::string& key, const std::string& urlpath,
-                                             WindowHandle owner) {
+                                             WindowHandle owner, long* status) {
   std::string answer;
   std::string failure;
   const std::string body = SecurityUploadBody(CurrentAccountNumber(), AdminPassword(), mode, key, urlpath);
-  bool posted = PostAdminRequest(body, owner, answer, &failure);
+  bool posted = PostAdminRequest(body, owner, answer, &failure, status);
   if (!failure.empty()) return SecurityUploadOutcome::kError;
   if (posted && answer.find(kChangedAnswerMarker) != std::string::npos) return SecurityUploadOutcome::kAccepted;
   return SecurityUploadOutcome::kRefused;

@@ -85,8 +85,10 @@ enum class SecurityUploadOutcome {
 };
 
 // Posts the settings for the current account with AdminPassword(), under
-// the busy cursor over `owner`.
+// the busy cursor over `owner`. An error status (400 and above) is kRefused
+// whatever the page says; `status`, when given, receives the HTTP status (0
+// when no answer came).
 SecurityUploadOutcome UploadSecuritySettings(SecurityMode mode, const std::string& key, const std::string& urlpath,
-                                             WindowHandle owner);
+                                             WindowHandle owner, long* status = nullptr);
 
 }  // namespace quillcart

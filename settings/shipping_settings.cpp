@@ -20,53 +20,91 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 const std::vector<ShippingValue>& ShippingValues() {
   using F = ValueForm;
+  using I = FieldInput;
+  const std::vector<const char*> compare = {"dollar", "weight", "quantity"};
+  const std::vector<const char*> charge_kinds = {"flat-rate", "total", "quantity", "weight"};
   static const std::vector<ShippingValue> values = {
-      {"OSta", "ListBox1", F::kNumber, "0"},
-      {"OShp", "ListBox2", F::kList, kSampleChoicesText},
-      {"OWgt", "Edit4", F::kField, "0.00"},
-      {"OBase", "Edit8", F::kField, "0.00"},
-      {"OSmg", "Edit6", F::kField, "Shipping Charges Automatically Calculated"},
-      {"OSmin", "Edit13", F::kField, "0.00"},
-      {"OSCompareType", "RadioButton1|RadioButton2|RadioButton3", F::kChoice, "0"},
-      {"OBaseChart", "ListBox4", F::kList, nullptr},
-      {"RateChartComparison", "ComboBox6", F::kNumber, "0"},
-      {"RateChartData", "StringGrid1", F::kChart, nullptr},
-      {"MRateChartData", "StringGrid1", F::kMultipleChart, nullptr},
-      {"RateChartChoices", "ListBox3", F::kList, nullptr},
-      {"UPSOrig", "ComboBox2", F::kNumber, "0"},
-      {"UPSPickup", "ComboBox3", F::kNumber, "0"},
-      {"UPSPackage", "ComboBox4", F::kNumber, "0"},
-      {"UPSOrigZip", "Edit5", F::kField, nullptr},
-      {"UPSBaseRate", "Edit12", F::kField, nullptr},
-      {"UPSFallPrice", "FallPrice", F::kField, nullptr},
-      {"UPSFallMessage", "FallMessage", F::kField, nullptr},
-      {"UPSService", "CheckListBox1", F::kServiceFlags, "1;1;1;1;1;1;1;0;0;0;0;"},
-      {"MinimumShipping", "CheckBox4", F::kFlag, "0"},
-      {"MinimumComparison", "ComboBox5", F::kNumber, "0"},
-      {"MinimumRate", "Edit3", F::kField, nullptr},
+      {"OSta", "ListBox1", F::kNumber, "0", "method", "the shipping method",
+       {"user-choice", "rate-calculation", "multiple-base-rate", "single-rate-chart", "multiple-rate-chart", "ups"}},
+      {"OShp", "ListBox2", F::kList, kSampleChoicesText, "user-choice",
+       "a user choice item NAME=RATE (repeat for each; replaces the list)"},
+      {"OWgt", "Edit4", F::kField, "0.00", "unit-rate", "rate calculation: the rate charged per unit", {}, I::kAmount},
+      {"OBase", "Edit8", F::kField, "0.00", "base-rate", "rate calculation: the base rate", {}, I::kAmount},
+      {"OSmg", "Edit6", F::kField, "Shipping Charges Automatically Calculated", "shipping-message",
+       "rate calculation: the shipping message"},
+      {"OSmin", "Edit13", F::kField, "0.00", "minimum-charge", "rate calculation: the minimum charge", {},
+       I::kAmount},
+      {"OSCompareType", "RadioButton1|RadioButton2|RadioButton3", F::kChoice, "0", "compare-by",
+       "rate calculation by", {"weight", "quantity", "total"}},
+      {"OBaseChart", "ListBox4", F::kList, nullptr, "base-rate-choice",
+       "multiple base rate: a base rate item NAME=RATE (repeat for each; replaces the list)"},
+      {"RateChartComparison", "ComboBox6", F::kNumber, "0", "chart-compare-by", "rate charts: compare by", compare},
+      {"RateChartData", "StringGrid1", F::kChart, nullptr, "rate-chart",
+       "single rate chart: a break point BREAK=CHARGE (repeat for each; 0=CHARGE is the zero base rate)"},
+      {"MRateChartData", "StringGrid1", F::kMultipleChart, nullptr, "named-chart",
+       "multiple rate charts: a chart NAME:BREAK=CHARGE,BREAK=CHARGE... (repeat for each; replaces them all)"},
+      // Written with the named charts; the upload needs only the charts.
+      {"RateChartChoices", "ListBox3", F::kList, nullptr, nullptr, nullptr, {}, I::kText, 0, false},
+      {"UPSOrig", "ComboBox2", F::kNumber, "0", "ups-origin", "UPS: origin country", {"united-states", "puerto-rico"}},
+      {"UPSPickup", "ComboBox3", F::kNumber, "0", "ups-pickup", "UPS: pickup type",
+       {"regular-daily-pickup", "on-call-air", "one-time-pickup", "letter-center", "customer-counter"}},
+      {"UPSPackage", "ComboBox4", F::kNumber, "0", "ups-package", "UPS: package container",
+       {"your-packaging", "ups-letter-envelope", "ups-tube", "ups-express-box", "ups-worldwide-25kg-box",
+        "ups-worldwide-10kg-box"}},
+      {"UPSOrigZip", "Edit5", F::kField, nullptr, "ups-postal-code", "UPS: shipping postal code", {}, I::kText, 5},
+      {"UPSBaseRate", "Edit12", F::kField, nullptr, "ups-additional-cost", "UPS: additional cost added to every quote",
+       {}, I::kAmount},
+      {"UPSFallPrice", "FallPrice", F::kField, nullptr, "ups-fallback-price", "UPS: fallback price", {}, I::kAmount,
+       7},
+      {"UPSFallMessage", "FallMessage", F::kField, nullptr, "ups-fallback-message", "UPS: fallback message", {},
+       I::kText, 80},
+      {"UPSService", "CheckListBox1", F::kServiceFlags, "1;1;1;1;1;1;1;0;0;0;0;", "ups-services",
+       "UPS: the available services, comma-separated (or none)"},
+      {"MinimumShipping", "CheckBox4", F::kFlag, "0", "minimum", "product minimum restrictions: on or off"},
+      {"MinimumComparison", "ComboBox5", F::kNumber, "0", "minimum-by", "minimum calculation by", compare},
+      {"MinimumRate", "Edit3", F::kField, nullptr, "minimum-amount", "the minimum", {}, I::kAmount},
       {"MinimumMessage", "Memo1", F::kField,
        "You have not purchased the minimum required products.  Please click your browser's back button to "
-       "continue."},
-      {"GlobalDisEnabled", "CheckBox3", F::kFlag, "0"},
-      {"GlobalDisType", "RadioButton4|RadioButton5", F::kFlag, "0"},
-      {"GlobalDisComparison", "ComboBox7", F::kNumber, "0"},
-      {"GlobalDisComValue", "Edit7", F::kField, "0"},
-      {"GlobalDisRate", "Edit14", F::kField, "0"},
-      {"GlobalDisLabel", "Edit15", F::kField, "Order Discount"},
-      {"HandlingEnabled", "CheckBox2", F::kFlag, "0"},
-      {"HandlingType", "RadioGroup1", F::kNumber, "0"},
-      {"HandlingBase", "Edit1", F::kField, "0.00"},
-      {"HandlingRate", "Edit11", F::kField, "0.00"},
-      {"HandlingMinimum", "Edit2", F::kField, "0.00"},
-      {"HandlingLabel", "Edit10", F::kField, "Handling Charge:"},
-      {"InsuranceEnabled", "CheckBox1", F::kFlag, "0"},
-      {"InsuranceType", "RadioGroup2", F::kNumber, "0"},
-      {"InsuranceBase", "Edit16", F::kField, "0.00"},
-      {"InsuranceRate", "Edit17", F::kField, "0.00"},
-      {"InsuranceMinimum", "Edit18", F::kField, "0.00"},
-      {"InsuranceLabel", "Edit19", F::kField, "Insurance Charge:"},
+       "continue.",
+       "minimum-message", "the message shown when the minimum is not met (no double quotes or dashes)", {},
+       I::kLines},
+      {"GlobalDisEnabled", "CheckBox3", F::kFlag, "0", "discount", "global discount: on or off"},
+      {"GlobalDisType", "RadioButton4|RadioButton5", F::kFlag, "0", "discount-type", "percent or flat discount",
+       {"percent", "flat"}},
+      {"GlobalDisComparison", "ComboBox7", F::kNumber, "0", "discount-when", "discount if the order's ... exceeds",
+       {"total", "quantity", "weight"}},
+      {"GlobalDisComValue", "Edit7", F::kField, "0", "discount-exceeds", "discount if the order exceeds this", {},
+       I::kAmount},
+      {"GlobalDisRate", "Edit14", F::kField, "0", "discount-by",
+       "discount the entire order by (a percent is capped at 100)", {}, I::kAmount},
+      {"GlobalDisLabel", "Edit15", F::kField, "Order Discount", "discount-caption",
+       "discount caption displayed in the shopping cart"},
+      {"HandlingEnabled", "CheckBox2", F::kFlag, "0", "handling", "handling calculation: on or off"},
+      {"HandlingType", "RadioGroup1", F::kNumber, "0", "handling-by", "handling calculated by", charge_kinds},
+      {"HandlingBase", "Edit1", F::kField, "0.00", "handling-charge", "the handling charge", {}, I::kAmount},
+      {"HandlingRate", "Edit11", F::kField, "0.00", "handling-rate", "the handling rate charge", {}, I::kAmount},
+      {"HandlingMinimum", "Edit2", F::kField, "0.00", "handling-minimum", "the handling minimum charge", {},
+       I::kAmount},
+      {"HandlingLabel", "Edit10", F::kField, "Handling Charge:", "handling-caption",
+       "handling caption displayed in the shopping cart"},
+      {"InsuranceEnabled", "CheckBox1", F::kFlag, "0", "insurance", "insurance calculation: on or off"},
+      {"InsuranceType", "RadioGroup2", F::kNumber, "0", "insurance-by", "insurance calculated by", charge_kinds},
+      {"InsuranceBase", "Edit16", F::kField, "0.00", "insurance-charge", "the insurance charge", {}, I::kAmount},
+      {"InsuranceRate", "Edit17", F::kField, "0.00", "insurance-rate", "the insurance rate charge", {}, I::kAmount},
+      {"InsuranceMinimum", "Edit18", F::kField, "0.00", "insurance-minimum", "the insurance minimum charge", {},
+       I::kAmount},
+      {"InsuranceLabel", "Edit19", F::kField, "Insurance Charge:", "insurance-caption",
+       "insurance caption displayed in the shopping cart"},
   };
   return values;
+}
+
+const ShippingValue* ShippingValueOfControl(const std::string& control) {
+  for (const ShippingValue& value : ShippingValues()) {
+    const std::string controls = value.control;
+    if (controls.substr(0, controls.find('|')) == control) return &value;
+  }
+  return nullptr;
 }
 
 const ShippingValue* FindShippingValue(const std::string& name) {
@@ -221,10 +259,46 @@ std::string ChartLine(const std::string& text, std::size_t n) {
   return {};
 }
 
+namespace {
+
+bool IsZeroBreakPoint(const std::string& break_point) {
+  return !break_point.empty() && TextToFloat(break_point) == 0;
+}
+
+}  // namespace
+
+int ZeroRowIndex(const ChartRows& rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (IsZeroBreakPoint(rows[i].break_point)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string ZeroBaseRate(const ChartRows& rows) {
+  const int zero = ZeroRowIndex(rows);
+  return zero < 0 || rows[zero].charge.empty() ? "0" : rows[zero].charge;
+}
+
+void SetZeroBaseRate(ChartRows& rows, const std::string& charge) {
+  const std::string text = charge.empty() ? "0" : charge;
+  const int zero = ZeroRowIndex(rows);
+  if (zero < 0) {
+    rows.insert(rows.begin(), ChartRow{"0", text});
+    return;
+  }
+  rows[zero].charge = text;
+}
+
 ChartRows SortChartRows(const ChartRows& rows, const std::string& selection, int& selected) {
   ChartRows sorted;
   for (const ChartRow& row : rows) {
-    if (!row.break_point.empty() && !row.charge.empty()) sorted.push_back(row);
+    if (row.break_point.empty()) continue;
+    if (!row.charge.empty()) {
+      sorted.push_back(row);
+    } else if (IsZeroBreakPoint(row.break_point)) {
+      // The zero row holds the base rate: a cleared one means none.
+      sorted.push_back({row.break_point, "0"});
+    }
   }
   std::stable_sort(sorted.begin(), sorted.end(), [](const ChartRow& a, const ChartRow& b) {
     return TextToFloat(a.break_point) < TextToFloat(b.break_point);
@@ -343,10 +417,9 @@ double RoundToDecimals(double value, int digits) {
   return (t - whole >= 0.5 ? whole + 1 : whole) / scale;
 }
 
-bool NumericKeyAccepted(int key, bool enter_allowed) {
-  if (key == 13) return enter_allowed;
-  return key == 8 || key == 9 || key == 17 || (key >= 37 && key <= 40) || key == 46 || (key >= 48 && key <= 57) ||
-         (key >= 96 && key <= 105) || key == 110 || key == 190;
+KeyVerdict NumericFieldKey(char typed) {
+  if ((typed >= '0' && typed <= '9') || typed == '.' || typed == '\b') return {};
+  return {false, true};
 }
 
 std::string CapPercentDiscount(const std::string& text) { return LeadingNumber(text) > 100 ? "100" : text; }

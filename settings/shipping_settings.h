@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "storefront/option_grid.h"  // KeyVerdict
+
 namespace quillcart {
 
 // ---- The values --------------------------------------------------------
@@ -27,16 +29,44 @@ enum class ValueForm {
   kServiceFlags,  // "1;" or "0;" per UPS service
 };
 
+// What a field takes when typed (the dialog's key rules, the command line's
+// checks).
+enum class FieldInput {
+  kText,    // one line of any text
+  kLines,   // any text, line breaks included
+  kAmount,  // digits and a decimal point
+};
+
+// One shipping value: how it is stored, which control of TShipping shows it,
+// what the command line calls it, how long or which numbers it may be, and
+// whether the upload sends it. The command line's flags and checks, the
+// upload's list of values and the dialog's field lengths all come from here.
 struct ShippingValue {
   const char* name;     // the stored name
   const char* control;  // object name in TShipping; radio sets as "A|B|C"
   ValueForm form;
   // What an empty stored value loads as; null leaves the control empty.
   const char* default_text;
+  const char* flag;  // the command line's flag (without "--"); null: set with another value
+  const char* help;  // the command line's help text
+  // kNumber and kChoice: the command line's word for each index, so the range
+  // 0 to size - 1; kFlag with two words: off and on.
+  std::vector<const char*> words = {};
+  FieldInput input = FieldInput::kText;  // kField only
+  std::size_t max_length = 0;            // of a field; 0: no limit
+  bool uploaded = true;                  // read by the upload
 };
 
 // Every value of the shipping dialog, in the order SaveSettings writes them.
 const std::vector<ShippingValue>& ShippingValues();
+
+// The entry whose control is `control` (the first of a radio set); null when
+// there is none.
+const ShippingValue* ShippingValueOfControl(const std::string& control);
+
+// The break point and charge fields of the break point window take at most
+// this many characters; so does a break point or charge on the command line.
+inline constexpr std::size_t kChartFieldLength = 7;
 
 // The table entry of `name` (letter case ignored); null when there is none.
 const ShippingValue* FindShippingValue(const std::string& name);
@@ -120,9 +150,24 @@ ChartRows TextToChart(const std::string& text);
 std::string ChartLine(const std::string& text, std::size_t n);
 
 // Orders the rows by break point (read as numbers). Rows with an empty
-// break point or charge are dropped. `selected` becomes the index of the row
-// whose break point text equals `selection` (-1 when none does).
+// break point or charge are dropped, except the zero row: a chart never
+// loses it, and an empty zero charge is kept as "0". `selected` becomes the
+// index of the row whose break point text equals `selection` (-1 when none
+// does).
 ChartRows SortChartRows(const ChartRows& rows, const std::string& selection, int& selected);
+
+// The zero row of a chart: the first row whose break point reads as the
+// number 0. -1 when the chart has none.
+int ZeroRowIndex(const ChartRows& rows);
+
+// What the zero base rate field shows for a chart: its zero row's charge;
+// "0" when that is empty or the chart has no zero row.
+std::string ZeroBaseRate(const ChartRows& rows);
+
+// The zero base rate field's text into the chart: the zero row takes it as
+// its charge ("0" for the empty text, so a cleared field still means no base
+// rate). A chart without a zero row gets one first; no other row changes.
+void SetZeroBaseRate(ChartRows& rows, const std::string& charge);
 
 // What adding (or modifying) a break point did.
 struct BreakPointResult {
@@ -178,10 +223,11 @@ std::string NormaliseRate(const std::string& text);
 // Rounds half up at `digits` decimals, the value taken at single precision.
 double RoundToDecimals(double value, int digits);
 
-// True when a key released in a numeric field may stay: backspace, tab,
-// control, arrows, delete, digits, numeric pad digits and decimal point,
-// period; and Enter (13) when `enter_allowed`. Keys are virtual-key codes.
-bool NumericKeyAccepted(int virtual_key, bool enter_allowed);
+// The typed characters a numeric field of the shipping dialog takes: the
+// digits, "." and backspace ('\b'); any other typed character is refused
+// with a beep. Keys that type nothing (Enter, Shift, Home, the arrows) are
+// never seen here, so they never take anything away.
+KeyVerdict NumericFieldKey(char typed);
 
 // The discount field while "% Discount" is checked: above 100 it becomes
 // "100".

@@ -9,6 +9,7 @@
 #include "services/store.h"
 #include "services/text_ops.h"
 #include "settings/admin_password.h"
+#include "settings/shipping_settings.h"
 
 namespace quillcart {
 
@@ -130,15 +131,12 @@ ShippingUploadTexts BuildShippingUploadTexts(const StoredValueReader& read) {
 }
 
 const std::vector<std::string>& ShippingUploadValueNames() {
-  static const std::vector<std::string> names = {
-      "GlobalDisEnabled", "GlobalDisComparison", "GlobalDisComValue", "GlobalDisLabel", "GlobalDisRate",
-      "GlobalDisType", "HandlingEnabled", "HandlingBase", "HandlingLabel", "HandlingMinimum", "HandlingRate",
-      "HandlingType", "InsuranceEnabled", "InsuranceBase", "InsuranceLabel", "InsuranceMinimum", "InsuranceRate",
-      "InsuranceType", "MinimumShipping", "MinimumComparison", "MinimumMessage", "MinimumRate", "OSta", "OShp",
-      "OSCompareType", "OBase", "OSmg", "OWgt", "OSmin", "OBaseChart", "RateChartComparison", "RateChartData",
-      "MRateChartData", "UPSBaseRate", "UPSOrig", "UPSOrigZip", "UPSPickup", "UPSPackage", "UPSService",
-      "UPSFallPrice", "UPSFallMessage",
-  };
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> list;
+    for (const ShippingValue& value : ShippingValues())
+      if (value.uploaded) list.push_back(value.name);
+    return list;
+  }();
   return names;
 }
 
@@ -177,7 +175,7 @@ ShippingUploadOutcome UploadShippingSettings(WindowHandle owner, int timeout_sec
   });
   // An error page of the service did not save the settings, whatever it says.
   if (UploadAccepted(posted && !IsErrorStatus(answered), answer)) return ShippingUploadOutcome::kDone;
-  Prompts().Message({"Warning", kShippingUploadWarning, PromptButtons::kOk, PromptIcon::kNone, owner});
+  Prompts().Message({"Warning", WithErrorStatus(kShippingUploadWarning, answered), PromptButtons::kOk, PromptIcon::kNone, owner});
   return ShippingUploadOutcome::kFailed;
 }
 

@@ -37,7 +37,8 @@ struct ShippingUploadTexts {
 // The five field texts from the stored values.
 ShippingUploadTexts BuildShippingUploadTexts(const StoredValueReader& read);
 
-// The stored names the five texts read, for one read of them all.
+// The stored names the five texts read, for one read of them all: the
+// shipping values that are uploaded.
 const std::vector<std::string>& ShippingUploadValueNames();
 
 // The body of the shipping upload: merchant, password, the action and the

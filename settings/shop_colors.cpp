@@ -1,6 +1,5 @@
 #include "settings/shop_colors.h"
 
-#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -90,6 +89,17 @@ bool ReadColor(std::string_view field, long long& value) {
   return true;
 }
 
+// The comma-separated fields of a colour text (one for a text without commas).
+std::vector<std::string_view> SplitFields(std::string_view rest) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    std::size_t comma = rest.find(',');
+    fields.push_back(rest.substr(0, comma));
+    if (comma == std::string_view::npos) return fields;
+    rest.remove_prefix(comma + 1);
+  }
+}
+
 }  // namespace
 
 ShopColors UnsetShopColors() {
@@ -108,14 +118,7 @@ std::string ShopColorsText(const ShopColors& colors) {
 }
 
 bool ParseShopColors(const std::string& text, ShopColors& colors, std::string& problem) {
-  std::vector<std::string_view> fields;
-  std::string_view rest(text);
-  for (;;) {
-    std::size_t comma = rest.find(',');
-    fields.push_back(rest.substr(0, comma));
-    if (comma == std::string_view::npos) break;
-    rest.remove_prefix(comma + 1);
-  }
+  const std::vector<std::string_view> fields = SplitFields(text);
   if (fields.size() != kShopColorCount) {
     problem = "it holds " + std::to_string(fields.size()) + " values, not " + std::to_string(kShopColorCount);
     return false;
@@ -146,18 +149,38 @@ bool ParseShopColor(const std::string& text, std::int32_t& color, std::string& p
   return true;
 }
 
-ShopColors LoadShopColors() {
+ShopColors LoadShopColors(std::string& note) {
+  note.clear();
   ShopColors colors = UnsetShopColors();
   const std::string stored = ReadAccountValue(kShopColorsValueName);
   if (stored.empty()) return colors;
-  std::string problem;
-  if (!ParseShopColors(stored, colors, problem)) {
-    std::fprintf(stderr,
-                 "zovcust: the stored shopping cart colours cannot be read (%s); the dialog opens with the "
-                 "design colours\n",
-                 problem.c_str());
+  const std::vector<std::string_view> fields = SplitFields(stored);
+  std::string lines;
+  // One bad value costs only itself: the others keep the merchant's choice.
+  for (int i = 0; i < kShopColorCount; ++i) {
+    std::string problem = "is missing";
+    if (static_cast<std::size_t>(i) < fields.size() && ParseShopColor(std::string(fields[i]), colors[i], problem))
+      continue;
+    colors[i] = kColorNotSet;
+    lines += "\n" + ShopColorName(i) + ": " + problem;
   }
+  if (fields.size() > kShopColorCount)
+    lines += "\n" + std::to_string(fields.size() - kShopColorCount) + " values after the last one are left out";
+  if (!lines.empty())
+    note = "Some of your stored shopping cart colors could not be read; these were reset to the default:" + lines;
   return colors;
+}
+
+std::string ShopColorName(int value) {
+  if (value == kLinkValue) return "Main Page link";
+  if (value == kVisitedLinkValue) return "Main Page visited link";
+  for (const StyleElement& e : kElements) {
+    if (e.text_value != value && e.background_value != value) continue;
+    const std::string part = e.text_value == value ? "text" : "background";
+    if (e.caption[0] == '\0') return "Color " + std::to_string(value + 1) + " (" + part + ")";
+    return std::string(e.caption) + " " + part;
+  }
+  return "Color " + std::to_string(value + 1);
 }
 
 const std::array<StyleElement, kStyleElementCount>& StyleElements() { return kElements; }
@@ -196,10 +219,10 @@ std::string ColorsUploadBody(const std::string& account, const std::string& pass
   return AdminCredentials(account, password) + "zovaction=uploadcolors&" + "colors=" + UrlEncode(colors_text);
 }
 
-bool UploadShopColors(const std::string& colors_text, WindowHandle owner) {
+bool UploadShopColors(const std::string& colors_text, WindowHandle owner, long* status) {
   std::string answer;
   const std::string body = ColorsUploadBody(CurrentAccountNumber(), AdminPassword(), colors_text);
-  return PostAdminRequest(body, owner, answer) && answer.find(kChangedAnswerMarker) != std::string::npos;
+  return PostAdminRequest(body, owner, answer, nullptr, status) && answer.find(kChangedAnswerMarker) != std::string::npos;
 }
 
 }  // namespace quillcart

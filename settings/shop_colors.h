@@ -41,10 +41,17 @@ bool ParseShopColors(const std::string& text, ShopColors& colors, std::string& p
 // of range.
 bool ParseShopColor(const std::string& text, std::int32_t& color, std::string& problem);
 
-// The values to open the dialog with: those of the stored `shopcolors`; all
-// -1 when it is empty, and when it cannot be read (then with one line on
-// standard error saying so and why).
-ShopColors LoadShopColors();
+// The values to open the dialog with: those of the stored `shopcolors`, read
+// field by field in their places; all -1 when it is empty. A field that is no
+// colour or out of range, or missing from a text with too few fields, gives
+// -1 for that value alone, and `note` (emptied first) then says which values
+// were reset and why, in words for the merchant; a text with more than 28
+// fields keeps the first 28. Nothing is written to the store.
+ShopColors LoadShopColors(std::string& note);
+
+// The merchant's name of colour value `value` (0 to 27): the element's caption
+// and the part, "Sub Total background", "Main Page link".
+std::string ShopColorName(int value);
 
 // The entries of the element list, in order; each names the values that
 // hold its text and background colours. The last one, with an empty
@@ -99,7 +106,9 @@ inline constexpr const char* kColorsNotChangedMessage =
 
 // Posts the colour text to the administration endpoint (nAdminURL) for the
 // current account with AdminPassword(), under the busy cursor over `owner`.
-// True when the service answered that the settings were changed.
-bool UploadShopColors(const std::string& colors_text, WindowHandle owner);
+// True when the service answered that the settings were changed; an error
+// status (400 and above) is a failed upload whatever the page says. `status`,
+// when given, receives the HTTP status (0 when no answer came).
+bool UploadShopColors(const std::string& colors_text, WindowHandle owner, long* status = nullptr);
 
 }  // namespace quillcart

@@ -140,14 +140,14 @@ bool EntriesFromOptionRows(const GridList& list, std::size_t capacity,
       group = GroupName(row);
       continue;
     }
-    if (row.size() <= 1) continue;
+    if (row.size() <= 1 || IsEmptyChoiceRow(row)) continue;
     if (entries.size() >= capacity) break;
     std::size_t tilde = row.find('~');
     OptionEntryText entry;
     entry.group = group;
     entry.label = row.substr(0, tilde);
     std::string price = tilde == std::string::npos ? "" : row.substr(tilde + 1);
-    if (price.empty()) price = "0";
+    if (price.find_first_not_of(" \t") == std::string::npos) price = "0";
     std::optional<double> value = MoneyNumber(price);
     if (!value) {
       error = NotANumberMessage(price);
@@ -157,6 +157,34 @@ bool EntriesFromOptionRows(const GridList& list, std::size_t capacity,
     entries.push_back(entry);
   }
   return true;
+}
+
+bool IsEmptyChoiceRow(const std::string& row_text) {
+  if (!row_text.empty() && row_text[0] == '<') return false;
+  const std::size_t tilde = row_text.find('~');
+  const std::string label = row_text.substr(0, tilde);
+  if (label.find_first_not_of(" \t") != std::string::npos) return false;
+  const std::string price = tilde == std::string::npos ? "" : row_text.substr(tilde + 1);
+  if (price.find_first_not_of(" \t") == std::string::npos) return true;
+  std::optional<double> value = MoneyNumber(price);
+  return value && *value == 0;
+}
+
+OptionRowProblem CheckOptionRows(const GridList& list) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::string& row = list[i];
+    if ((!row.empty() && row[0] == '<') || row.size() <= 1 || IsEmptyChoiceRow(row)) continue;
+    const int grid_row = static_cast<int>(i) + 1;
+    const std::string label = GetCell(list, grid_row, 0);
+    const std::string price = GetCell(list, grid_row, 1);
+    if (price.find_first_not_of(" \t") != std::string::npos && !MoneyNumber(price))
+      return {NotANumberMessage(price), grid_row, 1};
+    if (label.find_first_not_of(" \t") == std::string::npos)
+      return {"Every option choice needs a label: enter one for the choice priced at " + price +
+                  ", or remove its row.",
+              grid_row, 0};
+  }
+  return {};
 }
 
 void DeleteOptionRow(GridList& list, int row) {
@@ -364,7 +392,9 @@ GridAction EditBoxKey(GridKind kind, const GridList& list, int row, int column, 
   switch (key) {
     case GridKey::kEnter:
       if (!last) return {GridStep::kGridTab, row, column};
-      return down();
+      // As Tab would go on: the new row is typed from its first cell, so a
+      // label typed next never lands in the price cell.
+      return {GridStep::kAppendRow, row + 1, 0};
     case GridKey::kDown:
       return down();
     case GridKey::kUp:

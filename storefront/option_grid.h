@@ -84,11 +84,27 @@ GridList OptionRowsFromEntries(const std::vector<OptionEntryText>& entries,
 
 // The model's entries from the options list: group rows set the current
 // group, rows longer than one character that are not group rows become
-// entries (at most `capacity`; further rows are dropped). On an adjustment
-// that is not a number returns false with the message in `error`; `entries`
-// then holds what was read before it.
+// entries (at most `capacity`; further rows are dropped). An empty choice row
+// (IsEmptyChoiceRow) is no entry: the shopper would see a blank choice. On an
+// adjustment that is not a number returns false with the message in
+// `error`; `entries` then holds what was read before it.
 bool EntriesFromOptionRows(const GridList& list, std::size_t capacity,
                            std::vector<OptionEntryText>& entries, std::string& error);
+
+// True for a choice row with a blank label and a blank or zero adjustment,
+// such as the row Enter or Down adds after the last one ("~", or "~0.00"
+// once its price box was tidied).
+bool IsEmptyChoiceRow(const std::string& row_text);
+
+// A choice row the OK button must refuse: grid (row, column) of the first
+// choice whose adjustment is not a number (column 1), or whose label is
+// blank while its adjustment is not zero (column 0). `row` 0 when none is.
+struct OptionRowProblem {
+  std::string message;
+  int row = 0;
+  int column = 0;
+};
+OptionRowProblem CheckOptionRows(const GridList& list);
 
 // Removes the row at grid row `row`. A group row takes its choice rows with
 // it (up to the next group row). A list left empty gets the row "<>".

@@ -327,8 +327,20 @@ void RewriteLegacyEndpoints(std::string& text) {
   text = ReplaceAllIgnoreCase(text, LegacyAdminText(), CurrentAdminText());
 }
 
+void ShowPageTooLong(std::size_t max_length) {
+  ShowMessage("Error",
+              "This page is longer than " + std::to_string(max_length) +
+                  " characters, the most a page may have for conversion.  Nothing was converted or inserted.",
+              PromptIcon::kError);
+}
+
 ConvertOutcome ConvertPage(std::string& page, const std::string& editor,
                            const std::string& picture_folder, std::size_t max_length) {
+  // A page cut to fit would lose its end: refuse it whole.
+  if (page.size() > max_length) {
+    ShowPageTooLong(max_length);
+    return ConvertOutcome::kTooLarge;
+  }
   MessageRequest question;
   question.caption = "Convert to Dreamweaver";
   question.text =

@@ -62,16 +62,22 @@ std::string FrontPageEndComment(const std::string& component);
 enum class ConvertOutcome {
   kConverted,  // `page` holds the converted text
   kDeclined,   // the user answered No; `page` is unchanged
-  kTooLarge,   // the result would exceed `max_length`; a message was shown
+  kTooLarge,   // the page, or its result, exceeds `max_length`; a message was shown
 };
 
 // The conversion behind ConvertHTML, after its command frame: asks "Convert
 // to Dreamweaver" (Yes/No, owned by DialogParentWindow()), and on Yes strips
 // every wrapper, wraps the forms for `editor` ("fp" or "dw", compared
 // exactly; any other text wraps nothing) and rewrites the legacy addresses.
-// When the result would be longer than `max_length` characters, shows an
-// "Error" message and leaves `page` unchanged.
+// A page already longer than `max_length` characters is refused before the
+// question with ShowPageTooLong; a result that would be longer shows an
+// "Error" message. Either way `page` is left unchanged.
 ConvertOutcome ConvertPage(std::string& page, const std::string& editor,
                            const std::string& picture_folder, std::size_t max_length);
+
+// Tells the merchant (caption "Error") that a page is longer than the
+// `max_length` characters a page may have for conversion, and that nothing
+// was converted or inserted.
+void ShowPageTooLong(std::size_t max_length);
 
 }  // namespace quillcart

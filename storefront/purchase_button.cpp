@@ -454,8 +454,13 @@ void SetTagAttribute(std::string& html, const std::string& identifier,
   if (!FindField(copy, identifier, tag)) {
     std::size_t form_end = FindFormEnd(copy);
     if (form_end == kNpos) return;
-    html.insert(form_end, "<input type=\"hidden\" name=\"" + identifier + "\" " + attribute +
-                              "=\"" + value + "\">");
+    // A new field asked for its type takes that type in place of "hidden":
+    // a browser heeds only the first of two type attributes.
+    if (FoldCase(attribute) == "type")
+      html.insert(form_end, "<input type=\"" + value + "\" name=\"" + identifier + "\">");
+    else
+      html.insert(form_end, "<input type=\"hidden\" name=\"" + identifier + "\" " + attribute + "=\"" + value +
+                                "\">");
     return;
   }
   EditAttribute(html, copy, tag, attribute, value);
@@ -511,6 +516,70 @@ void RemoveNamedTable(std::string& html, const std::string& marker, bool with_le
   if (with_leading_line_break && open >= 2 && html.compare(open - 2, 2, kCrLf) == 0) open -= 2;
   html.erase(open, SkipLineBreaks(html, close + 1) - open);
 }
+
+namespace {
+
+constexpr std::string_view kPersonalTableStart = "<table name=\"personaltable\"><tr><td valign=\"top\">";
+constexpr std::string_view kPersonalBoxStart = "</td><td><textarea name=\"personalize\" value=\"";
+constexpr std::string_view kPersonalTableEnd = "\"></textarea></td></tr></table>";
+
+std::string PersonalTable(const std::string& message, const std::string& columns, const std::string& rows) {
+  return std::string(kPersonalTableStart) + message + std::string(kPersonalBoxStart) + message + "\" cols=\"" +
+         columns + "\" rows=\"" + rows + std::string(kPersonalTableEnd);
+}
+
+// The length of an optional "-" and decimal digits at `at`.
+std::size_t IntegerLength(std::string_view text, std::size_t at) {
+  std::size_t end = at;
+  if (end < text.size() && text[end] == '-') ++end;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  return end;
+}
+
+// The length of the personal message table exactly as the writer builds it,
+// when `text` begins with one: the message stands in it twice, so the
+// message is whatever makes both copies and the fixed markup agree. 0 when
+// the text holds no such table.
+std::size_t WrittenPersonalTableLength(std::string_view text) {
+  if (!text.starts_with(kPersonalTableStart)) return 0;
+  const std::string_view rest = text.substr(kPersonalTableStart.size());
+  for (std::size_t box = rest.find(kPersonalBoxStart); box != std::string_view::npos;
+       box = rest.find(kPersonalBoxStart, box + 1)) {
+    const std::string_view message = rest.substr(0, box);
+    std::size_t at = box + kPersonalBoxStart.size();
+    if (rest.substr(at, message.size()) != message) continue;
+    at += message.size();
+    constexpr std::string_view kColumns = "\" cols=\"";
+    constexpr std::string_view kRows = "\" rows=\"";
+    if (rest.substr(at, kColumns.size()) != kColumns) continue;
+    std::size_t end = IntegerLength(rest, at + kColumns.size());
+    if (rest.substr(end, kRows.size()) != kRows) continue;
+    end = IntegerLength(rest, end + kRows.size());
+    if (rest.substr(end, kPersonalTableEnd.size()) != kPersonalTableEnd) continue;
+    return kPersonalTableStart.size() + end + kPersonalTableEnd.size();
+  }
+  return 0;
+}
+
+// The personal message table the writer put in goes whole, whatever its
+// message holds ("</table>" included); a table that an editor has reshaped
+// is removed as any named table is.
+void RemovePersonalTable(std::string& html) {
+  const std::string marker = "personaltable\"";
+  std::size_t at = FindIgnoreCase(html, marker);
+  if (at != kNpos && at > 0) {
+    std::size_t open = html.rfind('<', at - 1);
+    if (open != kNpos) {
+      if (std::size_t length = WrittenPersonalTableLength(std::string_view(html).substr(open))) {
+        html.erase(open, SkipLineBreaks(html, open + length) - open);
+        return;
+      }
+    }
+  }
+  RemoveNamedTable(html, marker);
+}
+
+}  // namespace
 
 void SweepOptionElements(std::string& html) {
   static const std::string kMarker = "zov_prodoptions";
@@ -760,13 +829,10 @@ void WritePurchaseSteps(const PurchaseButton& b, std::string& h, const WriterSet
     RemoveTag(h, "continue_shopping");
   }
 
-  RemoveNamedTable(h, "personaltable\"");
+  RemovePersonalTable(h);
   if (!b.personal_message.empty()) {
-    std::string table = "<table name=\"personaltable\"><tr><td valign=\"top\">" +
-                        b.personal_message + "</td>" +
-                        "<td><textarea name=\"personalize\" value=\"" + b.personal_message +
-                        "\"" + " cols=\"" + std::to_string(b.message_columns) + "\" rows=\"" +
-                        std::to_string(b.message_rows) + "\"></textarea>" + "</td></tr></table>";
+    std::string table = PersonalTable(b.personal_message, std::to_string(b.message_columns),
+                                      std::to_string(b.message_rows));
     std::size_t form_end = FindFormEnd(WorkingCopy(h));
     if (form_end != kNpos) h.insert(form_end, table);
   }

@@ -125,7 +125,9 @@ int LocateTag(const std::string& copy, const std::string& field);
 // Gives attribute `attribute` the value `value` in the field `identifier`
 // (found as LocateTag finds it); inserts
 // <input type="hidden" name="identifier" attribute="value"> before the first
-// </form> end tag when there is no such field (nothing without one). Does
+// </form> end tag when there is no such field (nothing without one); for the
+// attribute "type" the new input is <input type="value" name="identifier">,
+// never an input with two types. Does
 // nothing when `identifier` or `value` is empty. The attribute is matched by
 // its name among the tag's attributes; a new one goes before the tag's ">"
 // (or its "/>"). Shows "Hit Invalid HTML" (the field's tag has no ">") or

@@ -70,6 +70,10 @@ PurchaseFormProblem CheckPurchaseForm(const PurchaseFormValues& v) {
     return {"The Product Price must be a number", PurchasePage::kDetails, "CPrice"};
   if (v.quantity_lock && !v.fixed_quantity.empty() && !MoneyNumber(v.fixed_quantity))
     return {"The Fixed Quantity must be a number", PurchasePage::kQuantityOptions, "EFixedQuantity"};
+  if (v.options_enabled) {
+    const OptionRowProblem row = CheckOptionRows(v.option_rows);
+    if (row.row > 0) return {row.message, PurchasePage::kOptions, "gDraw", row.row, row.column};
+  }
   return CheckMarkupFields(v);
 }
 

@@ -55,9 +55,14 @@ struct PurchaseFormProblem {
   std::string message;
   PurchasePage page = PurchasePage::kDetails;
   std::string focus;
+  // For a grid: the grid row and column of the cell at fault (row 0: none).
+  int grid_row = 0;
+  int grid_column = 0;
 };
 
-// Runs the OK checks in their order and stops at the first that fails.
+// Runs the OK checks in their order and stops at the first that fails. With
+// options enabled, a choice row CheckOptionRows refuses fails here on its
+// cell, so a button is never written without the options the grid shows.
 PurchaseFormProblem CheckPurchaseForm(const PurchaseFormValues& values);
 
 // The fields whose text would break the written HTML (FieldBreakingMarkup),

@@ -1,6 +1,7 @@
 #include "storefront/quantity_grid.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "storefront/purchase_button.h"
 
@@ -31,7 +32,12 @@ std::string QuantityTextFromRows(GridList& list) {
   for (const std::string& row : list) {
     std::size_t tilde = row.find('~');
     if (tilde == std::string::npos || tilde == 0) continue;
-    std::string pair = row + ";";
+    // The price box shows "5.00" once left; the stored break keeps the
+    // writer's general number form. A price that is no number stays as typed.
+    std::string quantity = row.substr(0, tilde);
+    std::string price = row.substr(tilde + 1);
+    if (std::optional<double> value = StrictNumber(price)) price = FormatGeneralNumber(*value);
+    std::string pair = quantity + "~" + price + ";";
     std::replace(pair.begin(), pair.end(), '~', '-');
     text += pair;
   }

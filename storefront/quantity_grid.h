@@ -16,8 +16,9 @@ namespace quillcart {
 GridList QuantityRowsFromText(bool discount_on, const std::string& text);
 
 // Sorts the rows by the whole number at their start (ascending, stable) and
-// joins every row with a quantity as "quantity-price;". Empty when no row
-// has a quantity.
+// joins every row with a quantity as "quantity-price;", a price that reads as
+// a number in the general number form ("5.00" as "5"). Empty when no row has
+// a quantity.
 std::string QuantityTextFromRows(GridList& list);
 
 // Remove in the quantity grid: deletes the row (when there is one); an empty

@@ -32,7 +32,9 @@ void WriteViewShopButton(const ViewShopButton& button, std::string& html) {
       if (button.height != 0) SetTagAttribute(h, input, "height", std::to_string(button.height));
       SetTagAttribute(h, input, "alt", kViewShopDefaultCaption);
     } else {
-      SetTagValue(h, input, button.caption);
+      // A form button shows only its caption: without one it takes the
+      // caption the dialog offers.
+      SetTagValue(h, input, button.caption.empty() ? kViewShopDefaultCaption : button.caption);
       SetTagAttribute(h, input, "type", "submit");
       RemoveTag(h, "zovaction");
     }

@@ -48,6 +48,8 @@ struct DialogShot {
   std::function<std::unique_ptr<QWidget>()> make;
   // Shows page i of a dialog whose pages are not tabs; false past the last.
   std::function<bool(QWidget*, int)> page = nullptr;
+  // A window the dialog owns, drawn in its place (shown by this function).
+  std::function<QWidget*(QWidget*)> part = nullptr;
 };
 
 // The shipping dialog's six methods, then its two global pages.
@@ -161,6 +163,13 @@ std::vector<DialogShot> Shots() {
          return std::unique_ptr<QWidget>(std::make_unique<TShipping>(nullptr));
        },
        ShowShippingPage},
+      {"rate_window", [] { return std::unique_ptr<QWidget>(std::make_unique<TShipping>(nullptr)); }, nullptr,
+       [](QWidget* shipping) -> QWidget* {
+         auto* window = shipping->findChild<TRateWindow*>();
+         window->Prepare();
+         window->show();
+         return window;
+       }},
       {"password_form", [] { return std::unique_ptr<QWidget>(std::make_unique<TPasswordForm>(nullptr)); }},
       {"setup_welcome", [] { return std::unique_ptr<QWidget>(std::make_unique<setup::TWelcome>(nullptr)); }},
       {"setup_notice", [] { return std::unique_ptr<QWidget>(std::make_unique<setup::TNotice>(nullptr)); }},
@@ -200,8 +209,14 @@ int main(int argc, char** argv) {
   bool ok = true;
   for (const DialogShot& shot : Shots()) {
     std::unique_ptr<QWidget> dialog = shot.make();
-    dialog->show();
     QString base = folder + "/" + QString::fromLatin1(shot.file);
+    if (shot.part) {
+      QWidget* part = shot.part(dialog.get());
+      ok = Save(part, base + ".png") && ok;
+      part->hide();
+      continue;
+    }
+    dialog->show();
     if (shot.page) {
       for (int i = 0; shot.page(dialog.get(), i); ++i) {
         ok = Save(dialog.get(), base + QStringLiteral("_%1.png").arg(i + 1)) && ok;

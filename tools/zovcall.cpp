@@ -64,9 +64,19 @@ bool g_bytes = false;  // --bytes: no conversion at the terminal side
 std::string In(const std::string& text) { return g_bytes ? text : quillcart::Utf8ToCp1252(text); }
 std::string Out(const char* text) { return g_bytes ? text : quillcart::Cp1252ToUtf8(text); }
 
-std::vector<char> Buffer(std::size_t size, const std::string& text) {
+// A caller's buffer of `size` bytes holding `text`. A text that does not fit
+// with its terminator is refused: a host that cut it would hand the library
+// a different page than the one given.
+std::vector<char> Buffer(std::size_t size, const std::string& text, const char* what = "the argument") {
+  if (text.size() >= size) {
+    std::fprintf(stderr,
+                 "zovcall: %s is %zu bytes long; its buffer holds at most %zu and its end, "
+                 "so nothing was called\n",
+                 what, text.size(), size - 1);
+    std::exit(1);
+  }
   std::vector<char> buffer(size, '\0');
-  std::memcpy(buffer.data(), text.data(), std::min(text.size(), size - 1));
+  std::memcpy(buffer.data(), text.data(), text.size());
   return buffer;
 }
 
@@ -177,7 +187,7 @@ int main(int argc, char** argv) {
     return Report(*info, ok, Out(html.data()), true);
   }
   if (name == "GetCheckoutForm" || name == "SetCheckoutForm") {
-    auto html = Buffer(500000, name == "SetCheckoutForm" ? StandardInput() : "");
+    auto html = Buffer(500000, name == "SetCheckoutForm" ? StandardInput() : "", "the page on standard input");
     bool ok = reinterpret_cast<OneBufBool>(symbol)(html.data());
     return Report(*info, ok, Out(html.data()), true);
   }
@@ -188,7 +198,7 @@ int main(int argc, char** argv) {
     return Report(*info, ok, Out(html.data()), true);
   }
   if (name == "ConvertHTML") {
-    auto html = Buffer(500000, StandardInput());
+    auto html = Buffer(500000, StandardInput(), "the page on standard input");
     auto editor = Buffer(16, arg(1, "fp"));
     reinterpret_cast<void (*)(char*, char*)>(symbol)(html.data(), editor.data());
     std::printf("%s", Out(html.data()).c_str());

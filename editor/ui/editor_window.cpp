@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -32,6 +33,9 @@ std::string ShortName(const Page& page) {
   std::size_t slash = url.find_last_of('/');
   return slash == std::string::npos ? url : url.substr(slash + 1);
 }
+
+// URLs and paths are the file system's bytes; shown as it names them.
+QString FileText(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
 
 }  // namespace
 
@@ -173,7 +177,7 @@ void EditorWindow::UpdateRenderedView() {
   const Page& page = session_.PageAt(static_cast<std::size_t>(top));
   // Relative pictures are found beside the page.
   if (!page.path.empty())
-    rendered_->setSearchPaths({ToQString(page.path.substr(0, page.path.find_last_of('/') + 1))});
+    rendered_->setSearchPaths({FileText(page.path.substr(0, page.path.find_last_of('/') + 1))});
   int scroll = rendered_->verticalScrollBar() ? rendered_->verticalScrollBar()->value() : 0;
   rendered_->setHtml(ToQString(PreviewPage(page.buffer->Text())));
   if (rendered_->verticalScrollBar()) rendered_->verticalScrollBar()->setValue(scroll);
@@ -263,10 +267,10 @@ void EditorWindow::TopChanged(std::size_t index) {
 void EditorWindow::UpdateTitles() {
   for (int i = 0; i < tabs_->count() && i < static_cast<int>(session_.PageCount()); ++i) {
     const Page& page = session_.PageAt(static_cast<std::size_t>(i));
-    QString name = ToQString(ShortName(page));
+    QString name = FileText(ShortName(page));
     if (page.buffer->Modified()) name += QStringLiteral(" *");
     tabs_->setTabText(i, name);
-    tabs_->setTabToolTip(i, ToQString(page.url));
+    tabs_->setTabToolTip(i, FileText(page.url));
   }
   int top = session_.TopIndex();
   if (top < 0) {
@@ -275,9 +279,32 @@ void EditorWindow::UpdateTitles() {
     return;
   }
   const Page& page = session_.PageAt(static_cast<std::size_t>(top));
-  setWindowTitle(ToQString(ShortName(page)) + (page.buffer->Modified() ? QStringLiteral(" *") : QString()) +
+  setWindowTitle(FileText(ShortName(page)) + (page.buffer->Modified() ? QStringLiteral(" *") : QString()) +
                  QStringLiteral(" - ") + QString::fromLatin1(kCaption));
-  status_url_->setText(ToQString(page.url));
+  status_url_->setText(FileText(page.url));
+}
+
+void EditorWindow::OpenedWithChanges(std::size_t index) {
+  // Asked once the open that found the page is answered: the caller (the
+  // toolbar over the bus) is not kept waiting on the merchant.
+  const std::string url = session_.PageAt(index).url;
+  QTimer::singleShot(0, this, [this, url] { AskToReadAgain(url); });
+}
+
+void EditorWindow::AskToReadAgain(const std::string& url) {
+  const int index = session_.FindPage(url);
+  if (index < 0) return;
+  const Page& page = session_.PageAt(static_cast<std::size_t>(index));
+  if (!page.buffer->Modified()) return;
+  const PromptAnswer answer = Prompts().Message(
+      {kCaption,
+       PathText(ShortName(page)) +
+           " was opened again, but it has changes that are not saved.  Read the file again and lose those "
+           "changes?",
+       PromptButtons::kYesNo, PromptIcon::kQuestion, this});
+  if (answer != PromptAnswer::kYes) return;
+  if (EditorStatus status = session_.Reload(static_cast<std::size_t>(index)); !status.ok)
+    Prompts().Message({"Error", status.error, PromptButtons::kOk, PromptIcon::kError, this});
 }
 
 void EditorWindow::NewPage() { session_.NewPage(); }
@@ -287,6 +314,7 @@ void EditorWindow::OpenPage() {
   request.title = "Open Page";
   request.filter = kPageFilter;
   request.owner = this;
+  request.file_system_path = true;
   std::string path;
   if (!Prompts().ChooseFile(request, path)) return;
   if (EditorStatus status = session_.Open(path); !status.ok)
@@ -309,6 +337,7 @@ bool EditorWindow::SavePageAs(int index) {
   request.filter = kPageFilter;
   request.save = true;
   request.owner = this;
+  request.file_system_path = true;
   const std::string& current = session_.PageAt(static_cast<std::size_t>(index)).path;
   request.start_folder = current.empty() ? std::string() : current.substr(0, current.find_last_of('/') + 1);
   std::string path;
@@ -322,7 +351,7 @@ bool EditorWindow::SavePageAs(int index) {
 bool EditorWindow::MayDiscard(int index) {
   const Page& page = session_.PageAt(static_cast<std::size_t>(index));
   if (!page.buffer->Modified()) return true;
-  PromptAnswer answer = Prompts().Message({kCaption, "Save changes to " + ShortName(page) + "?",
+  PromptAnswer answer = Prompts().Message({kCaption, "Save changes to " + PathText(ShortName(page)) + "?",
                                            PromptButtons::kYesNoCancel, PromptIcon::kQuestion, this});
   if (answer == PromptAnswer::kYes) return SavePage(index);
   return answer == PromptAnswer::kNo;

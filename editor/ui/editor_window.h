@@ -48,6 +48,7 @@ class EditorWindow final : public QMainWindow, public SessionObserver {
   void PageClosed(std::size_t index) override;
   void PageRenamed(std::size_t index) override;
   void TopChanged(std::size_t index) override;
+  void OpenedWithChanges(std::size_t index) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -61,6 +62,9 @@ class EditorWindow final : public QMainWindow, public SessionObserver {
   void UpdateTitles();
   // Asks about unsaved changes of a page: true when it may go.
   bool MayDiscard(int index);
+  // Asks whether the page `url`, opened again with unsaved changes, is read
+  // again from its file.
+  void AskToReadAgain(const std::string& url);
 
   EditorSession session_;
   ComponentHost components_;

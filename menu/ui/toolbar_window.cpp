@@ -8,6 +8,9 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
+
+#include <vector>
 
 #include "menu/toolbar_position.h"
 #include "menu/ui/toolbar_pictures.h"
@@ -132,16 +135,41 @@ void TToolbar::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
 
 void TToolbar::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) caption_->clear();
+  if (event->type() == QEvent::WindowStateChange) {
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    // Minimised to the task bar: kept as the place to come back to.
+    if (isMinimized() && !(change->oldState() & Qt::WindowMinimized)) WriteToolbarPosition(x(), y());
+    else if (!isMinimized() && (change->oldState() & Qt::WindowMinimized)) RestorePosition();
+  }
   QWidget::changeEvent(event);
 }
 
 void TToolbar::RestorePosition() {
-  QRect screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->availableGeometry();
-  QPoint at = screen.center() - QPoint(kWidth / 2, kHeight / 2);
-  StoredToolbarPosition stored = ReadToolbarPosition();
-  if (stored.x) at.setX(*stored.x);
-  if (stored.y) at.setY(*stored.y);
-  move(at);
+  std::vector<ScreenArea> screens;
+  QScreen* primary = QGuiApplication::primaryScreen();
+  QList<QScreen*> all = QGuiApplication::screens();
+  // The primary screen first: a toolbar with no stored place is centred there.
+  if (primary) {
+    all.removeAll(primary);
+    all.prepend(primary);
+  }
+  for (QScreen* screen : all) {
+    const QRect area = screen->availableGeometry();
+    screens.push_back({area.x(), area.y(), area.width(), area.height()});
+  }
+  const ToolbarPlace place = PlaceToolbar(ReadToolbarPosition(), screens, kWidth, kHeight);
+  move(place.x, place.y);
+}
+
+void TToolbar::showEvent(QShowEvent* event) {
+  RestorePosition();
+  QWidget::showEvent(event);
+}
+
+void TToolbar::hideEvent(QHideEvent* event) {
+  // Shown again later, the toolbar comes back where it was hidden.
+  if (!isMinimized()) WriteToolbarPosition(x(), y());
+  QWidget::hideEvent(event);
 }
 
 void TToolbar::closeEvent(QCloseEvent* event) {

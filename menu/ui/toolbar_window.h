@@ -46,8 +46,9 @@ class TToolbar final : public QWidget {
   // The caption line's text, for tests and the window title alike.
   QString captionText() const;
 
-  // Puts the window where it was last closed; centred on the screen when
-  // nothing (or something that is not a whole number) is stored.
+  // Puts the window where it was last closed or hidden; centred on the
+  // screen when nothing (or something that is not a whole number) is stored;
+  // always wholly on a screen. Runs again each time the toolbar is shown.
   void RestorePosition();
 
  signals:
@@ -61,6 +62,8 @@ class TToolbar final : public QWidget {
   void leaveEvent(QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void ShowZone(int zone);

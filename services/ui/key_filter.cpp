@@ -61,17 +61,21 @@ void FilterEdits(QLineEdit* box, KeyRule rule) {
   });
 }
 
-bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return false;
-  auto* key_event = static_cast<QKeyEvent*>(event);
-  QString text = key_event->text();
-  char key = '\0';
-  if (key_event->key() == Qt::Key_Backspace) key = '\b';
+char TypedCharacter(const QKeyEvent* event) {
+  if (event->key() == Qt::Key_Backspace) return '\b';
   // Enter belongs to the dialog (its default button), as the grids' boxes
   // handle it themselves.
-  else if (key_event->key() == Qt::Key_Return || key_event->key() == Qt::Key_Enter) return false;
-  else if (text.size() == 1 && text[0].isPrint()) key = FromQString(text)[0];
-  else return false;  // caret and editing keys are not typed characters
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return '\0';
+  const QString text = event->text();
+  if (text.size() != 1 || !text[0].isPrint()) return '\0';  // caret and editing keys type nothing
+  const std::string typed = FromQString(text);
+  return typed.empty() ? '\0' : typed[0];
+}
+
+bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const char key = TypedCharacter(static_cast<QKeyEvent*>(event));
+  if (key == '\0') return false;
   KeyVerdict verdict = rule_(key);
   if (verdict.accept) return false;
   if (verdict.beep) Prompts().Beep();

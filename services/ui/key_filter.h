@@ -7,6 +7,7 @@
 
 #include "storefront/option_grid.h"
 
+class QKeyEvent;
 class QLineEdit;
 class QString;
 class QWidget;
@@ -18,6 +19,11 @@ using KeyRule = KeyVerdict (*)(char key);
 // Rules built from the store's key filters.
 KeyVerdict NoDoubleQuoteKey(char key);  // RejectDoubleQuote
 KeyVerdict NoQuotesKey(char key);       // RejectQuotes
+
+// The character a key press types: '\b' for backspace, the printable
+// character otherwise. '\0' for a key that types nothing (Enter, Shift, Home,
+// the arrows, a shortcut such as Ctrl+V): no typed-character rule sees it.
+char TypedCharacter(const QKeyEvent* event);
 
 // Puts a value read from a button into a box whole: a length limit bounds
 // what the merchant types, never what the button already holds.

@@ -5,6 +5,7 @@
 #include <QProgressDialog>
 #include <QThread>
 #include <QColorDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -83,12 +84,15 @@ bool QtPrompter::ChooseColor(WindowHandle owner, std::uint32_t& color) {
 }
 
 bool QtPrompter::ChooseFile(const FileRequest& request, std::string& path) {
-  QFileDialog dialog(Owner(request.owner), ToQString(request.title), ToQString(request.start_folder),
-                     QtFileFilter(request.filter));
+  const QString start = request.file_system_path
+                            ? QFile::decodeName(QByteArray::fromStdString(request.start_folder))
+                            : ToQString(request.start_folder);
+  QFileDialog dialog(Owner(request.owner), ToQString(request.title), start, QtFileFilter(request.filter));
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  path = FromQString(dialog.selectedFiles().first());
+  const QString chosen = dialog.selectedFiles().first();
+  path = request.file_system_path ? QFile::encodeName(chosen).toStdString() : FromQString(chosen);
   return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "services/http_client.h"
 #include "services/prompts.h"
 #include "services/store.h"
 #include "services/ui/help_panel.h"
@@ -215,9 +216,10 @@ void TSecurityForm::OnOk() {
   }
   StoreSecuritySettings(mode, key);
   if (CurrentAccountNumber().empty()) return;
-  switch (UploadSecuritySettings(mode, key, FromQString(url_->text()), this)) {
+  long status = 0;
+  switch (UploadSecuritySettings(mode, key, FromQString(url_->text()), this, &status)) {
     case SecurityUploadOutcome::kAccepted: accept(); break;
-    case SecurityUploadOutcome::kRefused: ShowMessage("Warning", kSecurityNotChangedMessage); break;
+    case SecurityUploadOutcome::kRefused: ShowMessage("Warning", WithErrorStatus(kSecurityNotChangedMessage, status)); break;
     case SecurityUploadOutcome::kError: break;
   }
 }

@@ -123,26 +123,13 @@ int CheckedRadio(const std::vector<QRadioButton*>& radios) {
 
 }  // namespace
 
-int VirtualKeyOf(int key, bool keypad) {
-  if (key >= Qt::Key_0 && key <= Qt::Key_9) return (keypad ? 96 : 48) + (key - Qt::Key_0);
-  if (key >= Qt::Key_A && key <= Qt::Key_Z) return 65 + (key - Qt::Key_A);
-  switch (key) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_Minus: return keypad ? 109 : 189;
-    case Qt::Key_Period: return keypad ? 110 : 190;
-    default: return 0;
-  }
+bool RefuseNumericKey(const QKeyEvent* event) {
+  const char typed = TypedCharacter(event);
+  if (typed == '\0' || NumericFieldKey(typed).accept) return false;
+  // The refused character never reaches the box, and what was typed before
+  // it stays as it was: not selected, so the next digit adds to it.
+  Prompts().Beep();
+  return true;
 }
 
 // ---- TRateWindow -------------------------------------------------------
@@ -153,20 +140,23 @@ TRateWindow::TRateWindow(TShipping* shipping)
       group_(new QGroupBox(QStringLiteral("Comparison Range"), this)),
       label1_(MakeLabel(group_, "$$$", 10, 24, 16, 18, "Label1")),
       edit1_(MakeEdit(group_, "Edit1", 28, 22, 80)),
-      label2_(MakeLabel(group_, "Starting Amount", 114, 24, 190, 18, "Label2")),
+      label2_(MakeLabel(group_, "Starting Amount", 114, 24, 197, 18, "Label2")),
       label5_(MakeLabel(group_, "$$$$", 10, 54, 16, 18, "Label5")),
       edit3_(MakeEdit(group_, "Edit3", 28, 52, 80)),
-      label4_(MakeLabel(group_, "Shipping Charge", 114, 54, 190, 18, "Label4")),
+      label4_(MakeLabel(group_, "Shipping Charge", 114, 54, 197, 18, "Label4")),
       ok_(MakeButton(this, "OK", "Button1", 170, 138, 75)),
       close_(MakeButton(this, "Close", "Button2", 252, 138, 75)),
       close_after_ok_(new QCheckBox(QStringLiteral("Close Window After OK"), this)) {
   setObjectName(QStringLiteral("RateWindow"));
   setWindowTitle(QStringLiteral("Add New Shipping Break Point"));
   setFixedSize(335, 172);
+  // A window takes no font from its parent: the labels are laid out for the
+  // shipping dialog's small one.
+  setFont(shipping->font());
   group_->setObjectName(QStringLiteral("GroupBox1"));
   group_->setGeometry(8, 4, 319, 84);
-  edit1_->setMaxLength(7);
-  edit3_->setMaxLength(7);
+  edit1_->setMaxLength(static_cast<int>(kChartFieldLength));
+  edit3_->setMaxLength(static_cast<int>(kChartFieldLength));
   auto* note = MakeLabel(this, "Note:  Shipping Charges are always for the amount equal to and above the break point.",
                          8, 92, 319, 34);
   note->setWordWrap(true);
@@ -174,8 +164,10 @@ TRateWindow::TRateWindow(TShipping* shipping)
   close_after_ok_->setGeometry(8, 140, 156, 20);
   close_after_ok_->setChecked(true);
   ok_->setEnabled(false);
-  edit1_->installEventFilter(this);
-  edit3_->installEventFilter(this);
+  for (QLineEdit* box : {edit1_, edit3_}) {
+    box->installEventFilter(this);
+    FilterEdits(box, NumericFieldKey);
+  }
   connect(ok_, &QPushButton::clicked, this, &TRateWindow::OnOk);
   connect(close_, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -227,20 +219,13 @@ void TRateWindow::Prepare() {
 }
 
 bool TRateWindow::eventFilter(QObject* watched, QEvent* event) {
-  if ((watched != edit1_ && watched != edit3_) || event->type() != QEvent::KeyRelease) {
-    return QDialog::eventFilter(watched, event);
-  }
-  auto* box = static_cast<QLineEdit*>(watched);
+  if (watched != edit1_ && watched != edit3_) return QDialog::eventFilter(watched, event);
+  if (event->type() == QEvent::KeyPress) return RefuseNumericKey(static_cast<QKeyEvent*>(event));
+  if (event->type() != QEvent::KeyRelease) return QDialog::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
-  const int virtual_key = VirtualKeyOf(key->key(), key->modifiers() & Qt::KeypadModifier);
-  if (!NumericKeyAccepted(virtual_key, true)) {
-    QString text = box->text();
-    text.chop(1);
-    box->setText(text);
-    box->selectAll();
-  }
   ok_->setEnabled(!edit1_->text().isEmpty() && !edit3_->text().isEmpty());
-  if (virtual_key == 13 && ok_->isEnabled()) ok_->click();
+  const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+  if (enter && ok_->isEnabled()) ok_->click();
   return false;
 }
 
@@ -332,6 +317,12 @@ void TShipping::BuildMethodArea() {
   BuildDiscountPage(pages[3]);
   BuildUpsPage(pages[4]);
   BuildHandlingPage(pages[5]);
+  // The fields' lengths are those the values table gives the command line too.
+  for (const ShippingValue& value : ShippingValues()) {
+    if (value.max_length == 0) continue;
+    if (auto* field = pages_->findChild<QLineEdit*>(QString::fromLatin1(value.control)))
+      field->setMaxLength(static_cast<int>(value.max_length));
+  }
 
   auto* handling = MakeButton(this, "Handling and Insurance...", "HandlingButton", 8, 346, 160);
   connect(handling, &QPushButton::clicked, this, [this] { ShowGlobalPage(kPageHandling); });
@@ -406,8 +397,13 @@ void TShipping::BuildRateChartPage(QWidget* page) {
   label16_ = MakeLabel(page, "Zero Base Rate", 192, 8, 120, 18, "Label16");
   edit9_ = MakeEdit(page, "Edit9", 314, 6, 64);
   NumericField(edit9_, [this] {
-    if (grid_->rowCount() == 0) SetGridRows({{"0", ""}});
-    grid_->item(0, 1)->setText(edit9_->text());
+    // The zero row takes the field's text, wherever it stands in the grid.
+    ChartRows rows = GridRows();
+    const bool had_zero = ZeroRowIndex(rows) >= 0;
+    SetZeroBaseRate(rows, FromQString(edit9_->text()));
+    const int zero = ZeroRowIndex(rows);
+    if (had_zero) grid_->item(zero, 1)->setText(ToQString(rows[zero].charge));
+    else SetGridRows(rows);
   });
 
   grid_ = new QTableWidget(0, 2, page);
@@ -502,7 +498,7 @@ void TShipping::BuildUpsPage(QWidget* page) {
   MakeLabel(page, "Origin Country", 8, 8, 120);
   MakeCombo(page, "ComboBox2", {"United States", "Puerto Rico"}, 128, 6, 140);
   MakeLabel(page, "Shipping Postal Code", 8, 36, 120);
-  MakeEdit(page, "Edit5", 128, 34, 60)->setMaxLength(5);
+  MakeEdit(page, "Edit5", 128, 34, 60);
   MakeLabel(page, "Pickup Type", 8, 64, 120);
   MakeCombo(page, "ComboBox3",
             {"Regular Daily Pickup", "On Call Air", "One Time Pickup", "Letter Center", "Customer Counter"}, 128,
@@ -518,13 +514,9 @@ void TShipping::BuildUpsPage(QWidget* page) {
   NumericField(edit12, nullptr);
   MakeLabel(page, "Fallback Price", 8, 148, 120);
   QLineEdit* fall_price = MakeEdit(page, "FallPrice", 128, 146, 60);
-  fall_price->setMaxLength(7);
-  KeyFilter::Install(fall_price, [](char key) {
-    const bool ok = (key >= '0' && key <= '9') || key == '\b' || key == '.';
-    return ok ? KeyVerdict{} : KeyVerdict{false, true};
-  });
+  KeyFilter::Install(fall_price, NumericFieldKey);
   MakeLabel(page, "Fallback Message", 8, 176, 120);
-  MakeEdit(page, "FallMessage", 128, 174, 140)->setMaxLength(80);
+  MakeEdit(page, "FallMessage", 128, 174, 140);
 
   MakeLabel(page, "Available Services", 270, 4, 200);
   check_list_box1_ = new QListWidget(page);
@@ -596,25 +588,24 @@ void TShipping::BuildHandlingPage(QWidget* page) {
 
 void TShipping::NumericField(QLineEdit* box, std::function<void()> after) {
   box->installEventFilter(this);
+  FilterEdits(box, NumericFieldKey);  // pasted and dropped text too
   numeric_fields_.emplace_back(box, std::move(after));
 }
 
 bool TShipping::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    for (auto& field : numeric_fields_) {
+      if (field.first == watched)
+        return RefuseNumericKey(static_cast<QKeyEvent*>(event));
+    }
+  }
   if (event->type() == QEvent::KeyRelease) {
-    auto* key = static_cast<QKeyEvent*>(event);
     if (watched == memo1_) {
       MemoKeyUp();
       return false;
     }
     for (auto& [field, after] : numeric_fields_) {
       if (field != watched) continue;
-      auto* box = static_cast<QLineEdit*>(field);
-      if (!NumericKeyAccepted(VirtualKeyOf(key->key(), key->modifiers() & Qt::KeypadModifier), false)) {
-        QString text = box->text();
-        text.chop(1);
-        box->setText(text);
-        box->selectAll();
-      }
       if (after) after();
       return false;
     }
@@ -647,8 +638,12 @@ void TShipping::showEvent(QShowEvent* event) {
   ok_->setFocus();
   label16_->setText(ToQString("Zero Base Rate " + CurrencySign()));
   grid_->setHorizontalHeaderItem(1, new QTableWidgetItem(ToQString("Rate (" + CurrencySign() + ")")));
-  if (grid_->rowCount() == 0) SetGridRows({{"0", ""}});
-  grid_->item(0, 0)->setText(QStringLiteral("0"));
+  // The first row is the zero row; a chart without one gets one rather than
+  // have another break point turned into 0.
+  ChartRows rows = GridRows();
+  if (!rows.empty() && rows[0].break_point.empty()) rows[0].break_point = "0";
+  if (ZeroRowIndex(rows) < 0) SetZeroBaseRate(rows, "0");
+  SetGridRows(rows);
 }
 
 void TShipping::LoadValue(const ShippingValue& value, const std::string& stored) {
@@ -821,12 +816,14 @@ void TShipping::SetGridRows(const ChartRows& rows) {
 
 std::string TShipping::ChartToText() const { return quillcart::ChartToText(GridRows()); }
 
-void TShipping::TextToChart(const std::string& text) { SetGridRows(quillcart::TextToChart(text)); }
-
-void TShipping::SetZeroBaseRateFromGrid() {
-  QTableWidgetItem* charge = grid_->rowCount() > 0 ? grid_->item(0, 1) : nullptr;
-  edit9_->setText(charge && !charge->text().isEmpty() ? charge->text() : QStringLiteral("0"));
+void TShipping::TextToChart(const std::string& text) {
+  ChartRows rows = quillcart::TextToChart(text);
+  // The zero base rate field edits the zero row: a chart shown here has one.
+  if (ZeroRowIndex(rows) < 0) SetZeroBaseRate(rows, "0");
+  SetGridRows(rows);
 }
+
+void TShipping::SetZeroBaseRateFromGrid() { edit9_->setText(ToQString(ZeroBaseRate(GridRows()))); }
 
 void TShipping::LoadStoredChart(int method) {
   if (method == kSingleRateChart) {
@@ -967,7 +964,9 @@ void TShipping::ComboBox6Change() {
 }
 
 void TShipping::GridClick() {
-  button12_->setEnabled(grid_->currentRow() >= 1);
+  // The zero row is removed by no one: it holds the base rate.
+  const int row = grid_->currentRow();
+  button12_->setEnabled(row >= 1 && row != ZeroRowIndex(GridRows()));
   button7_->setEnabled(false);
 }
 
@@ -990,7 +989,7 @@ void TShipping::AddRateClick() {
 void TShipping::RemoveRateClick() {
   const int row = grid_->currentRow();
   ChartRows rows = GridRows();
-  if (row < 1 || row >= static_cast<int>(rows.size())) return;
+  if (row < 1 || row >= static_cast<int>(rows.size()) || row == ZeroRowIndex(rows)) return;
   const std::string word = kComparisonWords[IndexIn(combo_box6_->currentIndex(), 3)];
   if (Prompts().Message({"Confirmation",
                          "Remove " + word + " (" + rows[row].break_point + " = $" + rows[row].charge + ")?",

@@ -20,6 +20,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -46,11 +47,14 @@ class TRateWindow final : public QDialog {
   // the grid row `row` (from 0, the zero row being 0).
   void Open(int row);
 
+  // The texts of the shipping dialog's comparison and of the mode, as each
+  // paint sets them; Open runs it.
+  void Prepare();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void Prepare();
   void OnOk();
 
   TShipping* shipping_;
@@ -230,8 +234,9 @@ class TShipping final : public QDialog {
   TRateWindow* rate_window_ = nullptr;
 };
 
-// A key of a Qt key event as the virtual-key code of the numeric field rule;
-// 0 for a key the rule does not know.
-int VirtualKeyOf(int qt_key, bool keypad);
+// The numeric field rule on a key press: a typed character the rule refuses
+// is swallowed (true) with a beep. Keys that type nothing pass, so they take
+// nothing away from the field.
+bool RefuseNumericKey(const QKeyEvent* event);
 
 }  // namespace quillcart

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "services/endpoints.h"
+#include "services/http_client.h"
 #include "services/prompts.h"
 #include "services/shell.h"
 #include "services/store.h"
@@ -55,7 +56,7 @@ void Paint(QWidget* widget, std::uint32_t text, std::uint32_t background, bool f
 
 }  // namespace
 
-TStyleForm::TStyleForm(QWidget* parent) : QDialog(parent), colors_(LoadShopColors()) {
+TStyleForm::TStyleForm(QWidget* parent) : QDialog(parent), colors_(LoadShopColors(load_note_)) {
   setObjectName(QStringLiteral("TStyleForm"));
   setWindowTitle(QStringLiteral("Shopping Cart Configuration"));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -107,6 +108,7 @@ TStyleForm::TStyleForm(QWidget* parent) : QDialog(parent), colors_(LoadShopColor
   ApplyColours();
   ShowElement(kMainPageElement);
   SetMessageOwnerWindow(this);
+  if (!load_note_.empty()) ShowMessage("Warning", load_note_);
 }
 
 TStyleForm::~TStyleForm() {
@@ -276,11 +278,12 @@ void TStyleForm::OnOk() {
   WriteAccountValue(kShopColorsValueName, text);
   if (CurrentAccountNumber().empty()) return;
   if (!AskAdminPassword(this)) return;
-  if (UploadShopColors(text, this)) {
+  long status = 0;
+  if (UploadShopColors(text, this, &status)) {
     accept();
     return;
   }
-  ShowMessage("Warning", kColorsNotChangedMessage);
+  ShowMessage("Warning", WithErrorStatus(kColorsNotChangedMessage, status));
 }
 
 }  // namespace quillcart

@@ -49,6 +49,7 @@ class TStyleForm final : public QDialog {
   void SetSwatch(Swatch swatch, std::uint32_t color);
   QLabel* PreviewCell(const QString& name, const QString& text, int element, const QRect& where);
 
+  std::string load_note_;  // which stored colours were unreadable; declared before colors_, which fills it
   ShopColors colors_;
   std::uint32_t swatch_colors_[4] = {kBlack, kWhite, kBlue, kPurple};
   // The chooser starts at the colour last chosen in it.

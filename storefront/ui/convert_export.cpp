@@ -20,9 +20,13 @@ void ConvertHTML(char* html, char* editor) {
     SetDialogParentWindow(FindDreamweaverFloater());
 
     // The caller's buffer holds kPageBufferSize bytes; a page without its
-    // NUL inside them is not read past the buffer.
+    // NUL inside them was cut by the caller: it is not read past the buffer,
+    // and not converted.
     const std::size_t length = strnlen(html, kPageBufferSize);
-    if (length == kPageBufferSize) return 0;
+    if (length == kPageBufferSize) {
+      ShowPageTooLong(kPageBufferSize - 1);
+      return 0;
+    }
     std::string page(html, length);
 
     char folder[512] = {};

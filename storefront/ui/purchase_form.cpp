@@ -454,7 +454,11 @@ void TPurchaseForm::OnOk() {
   }
   ShowMessage("Warning", problem.message);
   pages_->setCurrentIndex(PageIndex(problem.page));
-  if (QWidget* box = findChild<QWidget*>(QString::fromLatin1(problem.focus.c_str()))) box->setFocus();
+  if (problem.focus == "gDraw" && problem.grid_row > 0) {
+    options_grid_->FocusCell(problem.grid_row, problem.grid_column);
+  } else if (QWidget* box = findChild<QWidget*>(QString::fromLatin1(problem.focus.c_str()))) {
+    box->setFocus();
+  }
 }
 
 void TPurchaseForm::OnBrowse() { BrowseForPicture(this, kPictureFilter, current_dir_, image_path_); }

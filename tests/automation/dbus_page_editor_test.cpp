@@ -30,12 +30,15 @@ class DbusPageEditorTest : public ::testing::Test {
 };
 
 TEST_F(DbusPageEditorTest, TheSixOperationsReachTheEditorWithTheirTexts) {
-  // The page's name holds an e acute: UTF-8 on the bus, Windows-1252 here.
-  ASSERT_TRUE(server_.Start("file:///shop/caf\xc3\xa9.html", /*unsaved=*/true));
+  // The page's folder is named in Cyrillic and the page with an e acute: the
+  // URL is the file system's own bytes on both sides, never narrowed to
+  // Windows-1252; the HTML is Windows-1252 here and UTF-8 on the bus.
+  const std::string page_url = "file:///\xd0\x9a\xd0\xb0\xd1\x82/caf\xc3\xa9.html";
+  ASSERT_TRUE(server_.Start(page_url, /*unsaved=*/true));
   std::string error;
   std::string url;
   ASSERT_TRUE(editor_.CurrentPageUrl(url, error)) << error;
-  EXPECT_EQ(url, "file:///shop/caf\xe9.html");
+  EXPECT_EQ(url, page_url);
   EXPECT_TRUE(editor_.PageHasUnsavedChanges(url));
   EXPECT_FALSE(editor_.PageHasUnsavedChanges("file:///other.html"));  // an error reads as false
   EXPECT_TRUE(editor_.NewEditorPage(error)) << error;
@@ -44,9 +47,9 @@ TEST_F(DbusPageEditorTest, TheSixOperationsReachTheEditorWithTheirTexts) {
   EXPECT_TRUE(editor_.CopyPageToFile(url, copy, error)) << error;
   EXPECT_TRUE(editor_.OpenInEditor(copy, error)) << error;
   EXPECT_EQ(server_.Calls(), (std::vector<std::string>{
-                                 "url", "query file:///shop/caf\xc3\xa9.html []", "query file:///other.html []",
-                                 "new [][][]", "insert <b>Caf\xc3\xa9</b>",
-                                 "copy file:///shop/caf\xc3\xa9.html " + copy, "open " + copy}));
+                                 "url", "query " + page_url + " []", "query file:///other.html []",
+                                 "new [][][]", "insert <b>Caf\xc3\xa9</b>", "copy " + page_url + " " + copy,
+                                 "open " + copy}));
   std::ifstream saved(copy, std::ios::binary);
   std::stringstream text;
   text << saved.rdbuf();

@@ -9,6 +9,8 @@
 
 #include "checkout/checkout_page.h"
 #include "services/endpoints.h"
+#include "services/store.h"
+#include "tests/support/temp_store.h"
 
 namespace quillcart {
 namespace {
@@ -80,7 +82,7 @@ TEST(CheckoutPage, DefaultFrontPagePageHasEveryRowInOrderWithRequiredMarks) {
       "to this page.  Also, you must copy and paste this page's HTML text into the Quillcart Merchant Network.  "
       "See the online help file for more information.<br><br>\n"
       "Note to Web Builder:  See online <a href=\"" +
-      MakerPage("/zovguide/zovguide.html") +
+      DefaultGuideAddress() +
       "\">ZOV Guide for more help.</a></em>\n"
       "<p><font color=\"#0000FF\"><strong>Note:&nbsp; required fields are in bold.</strong></font></p>\n"
       "<table border=\"0\" width=\"100%\">\n"
@@ -347,6 +349,27 @@ TEST(CheckoutLists, CountryListKeepsTheServicesOwnRows) {
                           "Turks and Caicos Islands </option>", "U.S. Virgin Islands </option>",
                           "United Arab Emirates </option>", "United States </option>",
                           "Wallis and Futuna Islands </option>"));
+}
+
+// Shoppers see the guide link once the page is uploaded: it is the maker's
+// online guide (or the stored address that replaces it), never a file on the
+// designer's own disk.
+TEST(CheckoutGuideLink, ComesFromTheStoreOrTheMakersSite) {
+  struct Case {
+    const char* name;
+    const char* stored;
+    std::string linked;
+  } cases[] = {
+      {"NothingStored", "", "https://www.quillcart.example/zovguide/zovguide.html"},
+      {"StoredAddress", "http://help.example.net/guide.html", "http://help.example.net/guide.html"},
+  };
+  for (const Case& c : cases) {
+    testing::TempStore store;
+    WriteProductValue(kGuideEndpointName, c.stored);
+    const std::string page = CheckoutPage(CheckoutOptions(), "fp", CurrentCheckoutAccount(), kPictures);
+    EXPECT_THAT(page, HasSubstr("See online <a href=\"" + c.linked + "\">ZOV Guide for more help.</a>")) << c.name;
+    EXPECT_THAT(page, Not(HasSubstr("file:"))) << c.name;
+  }
 }
 
 }  // namespace

@@ -175,8 +175,11 @@ TEST_F(CheckoutTransferTest, ErrorPageOfTheServiceIsNeitherKeptNorReportedAsStor
   for (const char* status : {"404 Not Found", "500 Internal Server Error", "400 Bad Request"}) {
     RawHttpServer server(RawHttpServer::Response(status, "<html><h1>Not here</h1></html>"));
     RouteTo(server.port());
+    const std::string named = "HTTP status " + std::string(status, 3) + ".";
     EXPECT_EQ(Download(kRetrieveErrorText), "") << status;
+    EXPECT_THAT(LastShown().text, EndsWith(named));
     EXPECT_FALSE(Upload("<html></html>", kUploadErrorText)) << status;
+    EXPECT_THAT(LastShown().text, EndsWith(named));
   }
 }
 

@@ -88,6 +88,27 @@ TEST_F(CliButtonTest, StoreButtonsTakeACaptionOrAPicture) {
   EXPECT_NE(orders.out.find("type=\"image\""), std::string::npos) << orders.out;
 }
 
+// Without --caption a new form button shows the dialog's default caption,
+// and its input carries one type only.
+TEST_F(CliButtonTest, StoreButtonsWithoutACaptionTakeTheDefault) {
+  struct Case {
+    const char* command;
+    std::string input_name;
+    std::string caption;
+  } cases[] = {
+      {"view-cart", "openshopcart", "View Shopping Cart"},
+      {"get-orders", "getorders", "Retrieve Orders"},
+  };
+  for (const Case& c : cases) {
+    CliRun run = Quillcart({"button", c.command});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("<input type=\"submit\" name=\"" + c.input_name + "\" value=\"" + c.caption + "\">"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("type=\"hidden\" name=\"" + c.input_name + "\""), std::string::npos) << run.out;
+  }
+}
+
 struct UsageCase {
   const char* name;
   std::vector<std::string> args;

@@ -151,6 +151,45 @@ TEST_P(CliUploadTest, TheRightPasswordUploadsAndAWrongOneFailsWithAMessage) {
 INSTANTIATE_TEST_SUITE_P(Commands, CliUploadTest, ::testing::ValuesIn(kUploads),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A chart method chosen without typing a chart uploads the chart the dialog
+// shows and would send for the same stored values: the zero row at least.
+struct ChartMethodCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> stored;
+  std::vector<std::string> set;
+  std::string shipping;  // the uploaded shipping text
+};
+
+class CliChartMethodTest : public CliSandboxTest, public ::testing::WithParamInterface<ChartMethodCase> {};
+
+TEST_P(CliChartMethodTest, UploadsTheChartTheDialogShows) {
+  const ChartMethodCase& c = GetParam();
+  for (const auto& [name, text] : c.stored) ASSERT_EQ(WriteAccountValue(name, text), kStatusOk);
+  StartSandbox();
+  CliRun set = Quillcart(c.set);
+  ASSERT_EQ(set.code, 0) << set.err;
+  CliRun upload = Quillcart({"shipping", "upload"}, std::string(kPassword) + "\n");
+  ASSERT_EQ(upload.code, 0) << upload.err;
+  EXPECT_EQ(ShippingField(Held(), "shipping"), c.shipping);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, CliChartMethodTest,
+    ::testing::Values(
+        ChartMethodCase{"SingleChartNeverTyped", {}, {"shipping", "set", "--method", "single-rate-chart"},
+                        "~type=3~comparison=bytotal~chart=;0-0;\n"},
+        ChartMethodCase{"SingleChartStoredEarlier",
+                        {{"RateChartData", ";0-5;10-7.5;\n"}},
+                        {"shipping", "set", "--method", "single-rate-chart", "--chart-compare-by", "weight"},
+                        "~type=3~comparison=byweight~chart=;0-5;10-7.5;\n"},
+        ChartMethodCase{"MultipleChartsNeverTyped", {}, {"shipping", "set", "--method", "multiple-rate-chart"},
+                        "~type=4~comparison=bytotal"},
+        ChartMethodCase{"MultipleChartNamedWithoutRows",
+                        {{"RateChartChoices", "Ground\r\nAir\r\n"}, {"MRateChartData", "Ground;0-5;\n"}},
+                        {"shipping", "set", "--method", "multiple-rate-chart"},
+                        "~type=4~comparison=bytotal~chart=Ground;0-5;\nAir;0-0;\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CliSandboxTest, AnUnreachableServiceFailsTheUpload) {
   StartSandbox({"--fault", "close"});
   for (const std::vector<std::string>& args :
@@ -383,6 +422,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedSetting{"DashInMinimumMessage", {"shipping", "set", "--minimum-message", "Buy 2 - or more"}, "",
                        "dashes"},
         RefusedSetting{"ChartPointWithoutCharge", {"shipping", "set", "--rate-chart", "5"}, "", "BREAK=CHARGE"},
+        RefusedSetting{"BreakPointLongerThanItsField", {"shipping", "set", "--rate-chart", "12345678=5"}, "",
+                       "at most 7 characters"},
+        RefusedSetting{"ChargeLongerThanItsField", {"shipping", "set", "--named-chart", "Air:0=12345.678"}, "",
+                       "at most 7 characters"},
         RefusedSetting{"UnknownUpsService", {"shipping", "set", "--ups-services", "ups-grund"}, "", "ups-ground"},
         RefusedSetting{"LongPostalCode", {"shipping", "set", "--ups-postal-code", "123456"}, "", "at most 5"},
         RefusedSetting{"OutsideTheCodePage", {"shipping", "set", "--shipping-message", "ab\xE6\x97\xA5"}, "",

@@ -69,11 +69,80 @@ TEST_F(EditorSessionTest, OpeningByPathOrUrlFindsTheSamePage) {
   session_.NewPage();
   ASSERT_TRUE(session_.Open("file://" + path).ok);
   ASSERT_TRUE(session_.Open(folder_.folder() + "/./a.htm").ok);
-  EXPECT_EQ(session_.PageCount(), 2u) << "an open page is brought up, not read again";
+  EXPECT_EQ(session_.PageCount(), 2u) << "an open page is brought up, not opened twice";
   EXPECT_EQ(session_.TopIndex(), 0);
   std::string unsaved = session_.PageAt(1).url;
   ASSERT_TRUE(session_.Open(unsaved).ok);
   EXPECT_EQ(session_.TopIndex(), 1);
+}
+
+// Records what the session tells the window.
+class RecordingObserver final : public SessionObserver {
+ public:
+  void PageAdded(std::size_t) override {}
+  void PageClosed(std::size_t) override {}
+  void PageRenamed(std::size_t) override {}
+  void TopChanged(std::size_t) override {}
+  void OpenedWithChanges(std::size_t index) override { kept.push_back(index); }
+  std::vector<std::size_t> kept;
+};
+
+// A file rewritten behind the editor (a second checkout download) shows when
+// it is opened again; unsaved changes are never dropped without a question.
+TEST_F(EditorSessionTest, OpeningAnOpenPageAgainReadsItUnlessItHasChanges) {
+  RecordingObserver observer;
+  session_.SetObserver(&observer);
+  std::string path = Write("checkout.html", "first download");
+  ASSERT_TRUE(session_.Open(path).ok);
+  session_.NewPage();
+  Write("checkout.html", "second download");
+  ASSERT_TRUE(session_.Open(path).ok);
+  EXPECT_EQ(session_.PageCount(), 2u);
+  EXPECT_EQ(session_.TopIndex(), 0);
+  EXPECT_EQ(session_.BufferAt(0).Text(), "second download");
+  EXPECT_FALSE(session_.BufferAt(0).Modified());
+  std::string copy = File("copy.html");
+  ASSERT_TRUE(session_.CopySavedToFile(path, copy).ok);
+  EXPECT_EQ(Read(copy), "second download") << "a later save writes what is shown";
+
+  session_.BufferAt(0).SetCursor(6);
+  ASSERT_TRUE(session_.Open(path).ok);
+  EXPECT_EQ(session_.BufferAt(0).Cursor(), 6u) << "the same bytes again keep the insertion point";
+  EXPECT_TRUE(observer.kept.empty());
+
+  ASSERT_TRUE(session_.InsertHtml("<b>").ok);
+  Write("checkout.html", "third download");
+  ASSERT_TRUE(session_.Open(path).ok);
+  EXPECT_EQ(session_.BufferAt(0).Text(), "second<b> download") << "changes stay until the merchant says";
+  EXPECT_EQ(observer.kept, std::vector<std::size_t>{0});
+  ASSERT_TRUE(session_.Reload(0).ok);
+  EXPECT_EQ(session_.BufferAt(0).Text(), "third download");
+  EXPECT_FALSE(session_.BufferAt(0).Modified());
+
+  EXPECT_FALSE(session_.Reload(1).ok) << "a page never saved has no file to read";
+  std::filesystem::remove(path);
+  EXPECT_FALSE(session_.Reload(0).ok);
+  EXPECT_EQ(session_.BufferAt(0).Text(), "third download");
+  session_.SetObserver(nullptr);
+}
+
+// Paths are the file system's own bytes: a folder named in Cyrillic holds
+// pages like any other.
+TEST_F(EditorSessionTest, PathsOutsideWindows1252AreKeptAsTheFileSystemNamesThem) {
+  const std::string folder = folder_.folder() + "/\xd0\x9a\xd0\xb0\xd1\x82\xd0\xb0\xd0\xbb\xd0\xbe\xd0\xb3";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  const std::string path = folder + "/p.htm";
+  ASSERT_TRUE(WriteFileBytes(path, "Caf\xe9").ok);
+  EditorStatus opened = session_.Open("file://" + path);
+  ASSERT_TRUE(opened.ok) << opened.error;
+  EXPECT_EQ(session_.TopPageUrl(), "file://" + path);
+  EXPECT_EQ(session_.BufferAt(0).Text(), "Caf\xe9");
+  const std::string copy = folder + "/\xd0\xba\xd0\xbe\xd0\xbf\xd0\xb8\xd1\x8f.htm";
+  ASSERT_TRUE(session_.CopySavedToFile(session_.TopPageUrl(), copy).ok);
+  EXPECT_EQ(Read(copy), "Caf\xe9");
+  ASSERT_TRUE(session_.InsertHtml("!").ok);
+  ASSERT_TRUE(session_.Save(0).ok);
+  EXPECT_EQ(Read(path), "!Caf\xe9");
 }
 
 TEST_F(EditorSessionTest, OpeningWhatCannotBeReadFails) {

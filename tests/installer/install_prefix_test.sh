@@ -89,5 +89,67 @@ fi
 grep -qF "(file://$root/lib/quillcart/pages/index.html)" "$work/setup.err" ||
   fail "setup's message names another support page: $(cat "$work/setup.err")"
 
+# The installed setup takes its medium from the installed tree and installs
+# into the installed editor once it has recorded itself; a run that cannot
+# install says why and leaves store and editor as they were.
+records=$work/setup-records shared=$work/setup-shared
+editor_code='{F8119365-D2DA-11D3-8631-00500483860A}'
+record_editor() { mkdir -p "$records" && printf '[Components]\n%s=%s\n' "$editor_code" "$1" >"$records/components.ini"; }
+run_setup() {
+  QUILLCART_EDITOR_RECORDS=$records QUILLCART_SHARED_DIR=$shared "$root/bin/quillcart-setup" --unattended \
+    >"$work/setup.out" 2>"$work/setup.err"
+}
+value() { "$root/bin/quillcart" store get "$@" 2>/dev/null; }
+commands_key='Software\Microsoft\FrontPage\Editor\Init Commands'
+uninstall_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillcart Version 5.0'
+nothing_written() {  # what the case is; the folder that must not be there (default bin/components)
+  [ ! -e "${2:-$root/bin/components}" ] || fail "$1: ${2:-$root/bin/components} is there"
+  [ -z "$(value 'Software\Oxmoor, Inc.\Quillcart' ZOVDir)" ] || fail "$1: setup wrote ZOVDir"
+  [ -z "$(value --user "$commands_key" commandZov)" ] || fail "$1: setup wrote the menu command"
+  [ -z "$(value "$uninstall_key" InstallLocation)" ] || fail "$1: setup wrote the uninstall entry"
+}
+expect_refusal() {  # what the case is, the words setup must say
+  if run_setup; then fail "$1: setup installed"; fi
+  grep -qF "$2" "$work/setup.err" || fail "$1: setup said: $(cat "$work/setup.err")"
+  nothing_written "$1"
+}
+rm -rf "$records"
+expect_refusal "no editor recorded" "No page editor has recorded itself"
+record_editor "$work/removed/bin/quillcart-editor"
+expect_refusal "the recorded editor is gone" "$work/removed/bin/quillcart-editor, no longer exists"
+record_editor "$root/bin/quillcart-editor"
+touch "$shared"  # a file where the shared data folder must go: the copies fail
+expect_refusal "the copies fail" "Error copying files"
+[ ! -e "$shared" ] || [ -f "$shared" ] || fail "the shared data folder's place was changed"
+rm -f "$shared"
+
+if run_setup; then
+  for file in zov zovfp.inf libzovfp.so; do
+    [ -f "$root/bin/components/zovfp/$file" ] || fail "setup did not install bin/components/zovfp/$file"
+  done
+  for file in uninstallzov5 libzovcust.so help.zov zovpurchase.gif; do
+    [ -f "$shared/$file" ] || fail "setup did not install $file into the shared data folder"
+  done
+  command=$(value --user "$commands_key" commandZov)
+  toolbar=$(printf '%s' "$command" | sed -n 's/.*"&Launch Quillcart", "\([^"]*\)".*/\1/p')
+  [ "$toolbar" = "$root/bin/components/zovfp/zov" ] && [ -x "$toolbar" ] ||
+    fail "the menu command starts '$toolbar': $command"
+  for object in bin/components/zovfp/zov bin/components/zovfp/libzovfp.so; do
+    found=$(ldd "$root/$object" | awk '$1 == "libzovcust.so" { print $3 }')
+    [ -n "$found" ] && [ "$(realpath "$found")" = "$root/lib/quillcart/libzovcust.so" ] ||
+      fail "setup's $object loads libzovcust.so from '$found'"
+  done
+  [ "$(value "$uninstall_key" URLInfoAbout)" = "https://www.quillcart.example/" ] ||
+    fail "the uninstall entry's support address is $(value "$uninstall_key" URLInfoAbout)"
+  if QUILLCART_EDITOR_RECORDS=$records QUILLCART_SHARED_DIR=$shared "$shared/uninstallzov5" --unattended \
+    >"$work/uninstall.out" 2>&1; then
+    nothing_written "after the uninstaller" "$root/bin/components/zovfp"
+  else
+    fail "the installed uninstaller failed: $(cat "$work/uninstall.out")"
+  fi
+else
+  fail "the installed setup did not install: $(cat "$work/setup.err")"
+fi
+
 [ "$failures" -eq 0 ] || exit 1
 echo "installed into $prefix under a DESTDIR: $(find "$stage" -type f | wc -l) files, all in the prefix"

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -64,7 +65,28 @@ class SetupTest : public StoreTest {
 
   void RecordEditor(const std::string& code) {
     Write(folders_.records_folder + "/components.ini",
-          "[Components]\n" + code + "=" + root_ + "/editor/quillcart-editor\n");
+          "[Components]\n" + code + "=" + EditorProgram() + "\n");
+    if (!fs::exists(EditorProgram())) Write(EditorProgram(), "the editor");
+  }
+
+  std::string EditorProgram() const { return root_ + "/editor/quillcart-editor"; }
+
+  // What the machine holds: every file under the fixture's folders but the
+  // store, with its text, and the store values an installation writes.
+  std::map<std::string, std::string> Machine() const {
+    std::map<std::string, std::string> state;
+    for (const std::string& folder : {root_ + "/editor", folders_.windows_folder}) {
+      std::error_code ec;
+      for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        state[it->path().string()] = it->is_regular_file() ? Slurp(it->path()) : "(folder)";
+    }
+    state["menuZovMain"] = Value(kUserRoot, kMenusKeyPath, "menuZovMain");
+    state["commandZov"] = Value(kUserRoot, kCommandsKeyPath, "commandZov");
+    state["ZOVDir"] = ReadProductValue("ZOVDir");
+    state["InstallLocation"] = Value(kMachineRoot, kUninstallKeyPath, "InstallLocation");
+    state["menus key"] = RegistryKeyExists(kUserRoot, kMenusKeyPath) ? "yes" : "no";
+    state["uninstall key"] = RegistryKeyExists(kMachineRoot, kUninstallKeyPath) ? "yes" : "no";
+    return state;
   }
 
   std::string ProductFolder() const { return root_ + "/editor/components/zovfp"; }
@@ -111,6 +133,8 @@ class SetupTest : public StoreTest {
     EXPECT_EQ(Value(kMachineRoot, kUninstallKeyPath, "DisplayVersion"), "5.0");
     EXPECT_EQ(Value(kMachineRoot, kUninstallKeyPath, "Publisher"), "Oxmoor, Inc.");
     EXPECT_EQ(Value(kMachineRoot, kUninstallKeyPath, "InstallLocation"), ProductFolder());
+    // The maker's site, not a folder of the medium that may be gone tomorrow.
+    EXPECT_EQ(Value(kMachineRoot, kUninstallKeyPath, "URLInfoAbout"), "https://www.quillcart.example/");
   }
 
   std::string root_;
@@ -126,9 +150,12 @@ TEST_F(SetupTest, FindsTheEditorInTheOrderOfTheLookUps) {
     const char* version;   // expected; empty: not found
     bool component_folder;
   };
-  const std::string both = std::string("[Components]\n") + kFrontPage2000Component + "=/opt/fp2000/editor\n" +
-                           kFrontPage2002Component + "=/opt/fp2002/editor\n";
-  const std::string only2000 = std::string("[Components]\n") + kFrontPage2000Component + "=/opt/fp2000/editor\n";
+  // The recorded programs exist: a record of a removed one is no editor.
+  for (const char* program : {"/opt/fp2000/editor", "/opt/fp2002/editor"}) Write(root_ + program, "editor");
+  const std::string both = std::string("[Components]\n") + kFrontPage2000Component + "=" + root_ +
+                           "/opt/fp2000/editor\n" + kFrontPage2002Component + "=" + root_ + "/opt/fp2002/editor\n";
+  const std::string only2000 =
+      std::string("[Components]\n") + kFrontPage2000Component + "=" + root_ + "/opt/fp2000/editor\n";
   const Case cases[] = {
       {both.c_str(), "[FrontPage 3.0]\nFrontPageRoot=/opt/fp98\n", nullptr, "FrontPage 2002", true},
       {only2000.c_str(), nullptr, nullptr, "FrontPage 2000", true},
@@ -153,14 +180,14 @@ TEST_F(SetupTest, FindsTheEditorInTheOrderOfTheLookUps) {
     EXPECT_EQ(!ComponentFolder(folders_).empty(), c.component_folder) << c.version;
   }
   Write(folders_.records_folder + "/components.ini", both);
-  EXPECT_EQ(ProductComponentFolder(folders_), "/opt/fp2002/components/zovfp");
+  EXPECT_EQ(ProductComponentFolder(folders_), root_ + "/opt/fp2002/components/zovfp");
 }
 
 TEST_F(SetupTest, InstallingTwiceOverwritesEverythingWithoutAsking) {
   int questions = 0;
   ASSERT_EQ(Install(true, &questions).outcome, InstallOutcome::kInstalled);
   const std::vector<std::pair<int, std::string>> expected = {
-      {2, ""}, {2, kStatusRegistry}, {20, kStatusCopying}, {90, kStatusUninstall}, {100, kStatusComplete}};
+      {2, ""}, {20, kStatusCopying}, {80, kStatusRegistry}, {90, kStatusUninstall}, {100, kStatusComplete}};
   EXPECT_EQ(reports_, expected);
   ExpectInstalled();
 
@@ -233,6 +260,7 @@ TEST_F(SetupTest, AReadOnlyTargetIsReplacedAndLeftWritable) {
 TEST_F(SetupTest, AFailingCopyIsReportedAndLeavesNothingHalfWritten) {
   // A folder in the place of a picture cannot be replaced by the file.
   Write(folders_.windows_folder + "/zovpurchase.gif/inside", "x");
+  const std::map<std::string, std::string> before = Machine();
   InstallResult result = Install(true);
   EXPECT_EQ(result.outcome, InstallOutcome::kFailed);
   EXPECT_EQ(result.error, kErrorCopying);
@@ -240,22 +268,62 @@ TEST_F(SetupTest, AFailingCopyIsReportedAndLeavesNothingHalfWritten) {
   EXPECT_EQ(InstallationErrorMessage(result.error),
             "An error occured while installing Quillcart.  Contact Quillcart Support for help (" + MakerPage("") +
                 ").\n\nError copying files");
-  // The copies before it stay; nothing follows it, and no temporary file is left.
-  EXPECT_EQ(Entries(folders_.windows_folder),
-            (std::set<std::string>{"uninstallzov5", "libzovcust.so", "zovgetorders.gif", "zovpurchase.gif"}));
-  EXPECT_FALSE(RegistryKeyExists(kMachineRoot, kUninstallKeyPath));
+  // Nothing stays: no file copied before it, no folder made for them, no
+  // temporary copy, no store value.
+  EXPECT_EQ(Machine(), before);
+  EXPECT_EQ(Entries(folders_.windows_folder), (std::set<std::string>{"zovpurchase.gif"}));
+  EXPECT_FALSE(fs::exists(root_ + "/editor/components"));
 
   EXPECT_FALSE(CopyInstallFile(folders_.medium, folders_.windows_folder, "missing.gif"));
   EXPECT_FALSE(fs::exists(folders_.windows_folder + "/missing.gif"));
 }
 
-TEST_F(SetupTest, WithoutAnEditorHostNothingIsWritten) {
-  RecordEditor("{00000000-0000-0000-0000-000000000000}");
+// A failed reinstallation leaves the earlier installation whole: the files it
+// had replaced come back, and the values keep naming them.
+TEST_F(SetupTest, AFailedReinstallationKeepsTheInstalledOne) {
+  ASSERT_EQ(Install(true).outcome, InstallOutcome::kInstalled);
+  for (const InstallFile& file : InstallFiles()) Write(folders_.medium + "/" + file.name, "newer");
+  fs::remove(folders_.medium + "/help.zov");
+  const std::map<std::string, std::string> before = Machine();
   InstallResult result = Install(true);
   EXPECT_EQ(result.outcome, InstallOutcome::kFailed);
   EXPECT_EQ(result.error, kErrorCopying);
-  EXPECT_FALSE(RegistryKeyExists(kUserRoot, kMenusKeyPath));
-  EXPECT_FALSE(fs::exists(folders_.windows_folder));
+  EXPECT_EQ(Machine(), before);
+  ExpectInstalled();
+}
+
+// Without an editor host to install into, setup says which case it is, and
+// writes nothing: no folder, no file, no store value.
+TEST_F(SetupTest, WithoutAnEditorHostNothingIsWritten) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string error;
+  };
+  const std::string gone = root_ + "/removed-build/bin/quillcart-editor";
+  const Case cases[] = {
+      {"OtherComponentOnly", [this] { RecordEditor("{00000000-0000-0000-0000-000000000000}"); }, kErrorNoEditor},
+      {"NoRecordAtAll", [this] { fs::remove_all(folders_.records_folder); }, kErrorNoEditor},
+      {"RecordedProgramRemoved",
+       [this, gone] {
+         Write(folders_.records_folder + "/components.ini",
+               std::string("[Components]\n") + kFrontPage2002Component + "=" + gone + "\n");
+       },
+       EditorGoneError(gone)},
+  };
+  for (const Case& c : cases) {
+    c.arrange();
+    const std::map<std::string, std::string> before = Machine();
+    InstallResult result = Install(true);
+    EXPECT_EQ(result.outcome, InstallOutcome::kFailed) << c.name;
+    EXPECT_EQ(result.error, c.error) << c.name;
+    EXPECT_EQ(MissingEditorError(folders_), c.error) << c.name;
+    EXPECT_EQ(Machine(), before) << c.name;
+    EXPECT_FALSE(RegistryKeyExists(kUserRoot, kMenusKeyPath)) << c.name;
+    EXPECT_FALSE(fs::exists(folders_.windows_folder)) << c.name;
+    EXPECT_FALSE(fs::exists(root_ + "/removed-build")) << c.name;
+  }
+  EXPECT_NE(EditorGoneError(gone).find(gone + ", no longer exists"), std::string::npos);
 }
 
 struct RunResult {

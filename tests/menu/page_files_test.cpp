@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "menu/page_files.h"
 #include "menu/toolbar_position.h"
@@ -89,6 +90,38 @@ TEST_F(PageFilesTest, ToolbarPositionKeepsOnlyWholeNumbers) {
   EXPECT_EQ(ReadToolbarPosition().x, -12);
   EXPECT_FALSE(ReadToolbarPosition().y);
 }
+
+struct PlaceCase {
+  const char* name;
+  StoredToolbarPosition stored;
+  std::vector<ScreenArea> screens;
+  ToolbarPlace expected;
+};
+
+class ToolbarPlaceTest : public ::testing::TestWithParam<PlaceCase> {};
+
+// A 464 x 74 toolbar always lands wholly on a screen.
+TEST_P(ToolbarPlaceTest, KeepsTheToolbarOnAScreen) {
+  const PlaceCase& c = GetParam();
+  EXPECT_EQ(PlaceToolbar(c.stored, c.screens, 464, 74), c.expected);
+}
+
+const std::vector<ScreenArea> kOne{{0, 0, 1920, 1080}};
+// A second screen to the left of the primary one.
+const std::vector<ScreenArea> kTwo{{0, 0, 1920, 1080}, {-1280, 0, 1280, 1024}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolbarPlaceTest,
+    ::testing::Values(PlaceCase{"NothingStoredIsCentred", {}, kOne, {728, 503}},
+                      PlaceCase{"StoredOnScreenIsKept", {100, 200}, kOne, {100, 200}},
+                      PlaceCase{"OnlyOneEdgeStored", {100, std::nullopt}, kOne, {100, 503}},
+                      PlaceCase{"FarOffScreenComesBack", {30000, -5000}, kOne, {1456, 0}},
+                      PlaceCase{"HalfOverTheEdgeIsPulledIn", {1800, 1050}, kOne, {1456, 1006}},
+                      PlaceCase{"OnTheSecondScreenIsKept", {-1000, 500}, kTwo, {-1000, 500}},
+                      PlaceCase{"AScreenThatIsGone", {-1000, 500}, kOne, {0, 500}},
+                      PlaceCase{"AcrossTwoScreensGoesToTheLargerPart", {-100, 10}, kTwo, {0, 10}},
+                      PlaceCase{"NoScreenKeepsWhatIsStored", {-99999, 7}, {}, {-99999, 7}}),
+    [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quillcart

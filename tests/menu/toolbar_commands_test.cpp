@@ -222,9 +222,13 @@ TEST_F(ToolbarCommandsTest, APageTooLargeForThePageBufferIsNotConverted) {
   commands.ConvertToFrontPage();
   EXPECT_EQ(exports_.size(), 1u);  // exactly fills the buffer with its terminator
   editor_.saved_page.push_back('a');
-  prompts_.ExpectMessage("Unable to create temporary HTML file.");
+  const std::size_t calls = editor_.calls.size();
+  prompts_.ExpectMessage("This page is longer than 499999 characters");
   commands.ConvertToFrontPage();
-  EXPECT_EQ(exports_.size(), 1u);
+  EXPECT_EQ(exports_.size(), 1u) << "a longer page is refused whole, never cut to fit";
+  EXPECT_EQ(prompts_.shown().size(), 1u);
+  for (std::size_t i = calls; i < editor_.calls.size(); ++i)
+    EXPECT_NE(editor_.calls[i].rfind("insert", 0), 0u) << editor_.calls[i];
 }
 
 TEST_F(ToolbarCommandsTest, ATemporaryFolderOthersCanEnterIsNotUsed) {

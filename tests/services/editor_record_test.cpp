@@ -50,6 +50,9 @@ TEST(RecordEditorProgramTest, TheInstallerFindsTheRecordedEditor) {
   setup::SetupFolders folders;
   folders.records_folder = temp.folder() + "/records/deeper";
   const std::string program = temp.folder() + "/editor/bin/quillcart-editor";
+  // The editor records the program it runs from: the file is there.
+  std::filesystem::create_directories(temp.folder() + "/editor/bin");
+  std::ofstream(program) << "the editor";
   ASSERT_TRUE(RecordEditorProgram(folders.records_folder, program));
 
   std::string root, version;

@@ -2,9 +2,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "tests/support/http_work_folder.h"
 #include "tests/support/raw_http_server.h"
@@ -85,12 +88,12 @@ struct MaskCase {
   const char* masked;
 };
 
-class MaskPasswordTest : public ::testing::TestWithParam<MaskCase> {};
+class MaskSecretsTest : public ::testing::TestWithParam<MaskCase> {};
 
-TEST_P(MaskPasswordTest, Masks) { EXPECT_EQ(MaskPassword(GetParam().body), GetParam().masked); }
+TEST_P(MaskSecretsTest, Masks) { EXPECT_EQ(MaskSecrets(GetParam().body), GetParam().masked); }
 
 INSTANTIATE_TEST_SUITE_P(
-    Bodies, MaskPasswordTest,
+    Bodies, MaskSecretsTest,
     ::testing::Values(
         MaskCase{"Middle", "merchant=1234&password=s%26cret&zovaction=getsecurity&",
                  "merchant=1234&password=********&zovaction=getsecurity&"},
@@ -98,7 +101,15 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"First", "password=secret&a=1", "password=********&a=1"},
         MaskCase{"EmptyStaysEmpty", "merchant=1&password=&x=2", "merchant=1&password=&x=2"},
         MaskCase{"OtherNamesKept", "oldpassword=a&xpassword=b", "oldpassword=a&xpassword=b"},
-        MaskCase{"NoFields", "", ""}),
+        MaskCase{"NoFields", "", ""},
+        MaskCase{"PrivateKey", "merchant=1&password=pw&zovaction=uploadsecurity&security=1&encryptkey=K%7e3y&urlpath=x&",
+                 "merchant=1&password=********&zovaction=uploadsecurity&security=1&encryptkey=********&urlpath=x&"},
+        MaskCase{"CardAndBankNumbers", "cardnumber=4111111111111111&ACCTNO*=123456789&AbaCode=021000021&BANKNAME=B",
+                 "cardnumber=********&ACCTNO*=********&AbaCode=********&BANKNAME=B"},
+        MaskCase{"NameInCapitals", "PASSWORD=pw&EncryptKey=k", "PASSWORD=********&EncryptKey=********"},
+        MaskCase{"EscapedName", "pass%77ord=pw&encrypt%4bey=k&pass+word=x", "pass%77ord=********&encrypt%4bey=********&pass+word=x"},
+        MaskCase{"EveryRepeat", "password=a&password=b", "password=********&password=********"},
+        MaskCase{"KeyTextInAnotherValue", "checkouthtml=encryptkey%3dk&urlpath=password", "checkouthtml=encryptkey%3dk&urlpath=password"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::tm LocalTime(int hour, int minute) {
@@ -111,6 +122,15 @@ std::tm LocalTime(int hour, int minute) {
   t.tm_min = minute;
   t.tm_sec = 7;
   return t;
+}
+
+TEST(MaskUrlSecretsTest, MasksTheQueryAndAPasswordBeforeTheHost) {
+  EXPECT_EQ(MaskUrlSecrets("http://h/a.dll?m=MTIzNA--&p=secret&f=&"), "http://h/a.dll?m=MTIzNA--&p=********&f=&");
+  EXPECT_EQ(MaskUrlSecrets("http://h/password=x/a.dll"), "http://h/password=x/a.dll");
+  EXPECT_EQ(MaskUrlSecrets("http://h/a.dll?m=1&p=&f=getorders&"), "http://h/a.dll?m=1&p=&f=getorders&");
+  EXPECT_EQ(MaskUrlSecrets("https://admin:s3cret@h/a.dll"), "https://admin:********@h/a.dll");
+  EXPECT_EQ(MaskUrlSecrets("http://admin@h/a.dll?x=a:b@c"), "http://admin@h/a.dll?x=a:b@c");
+  EXPECT_EQ(MaskUrlSecrets("http://h:8080/a.dll"), "http://h:8080/a.dll");
 }
 
 TEST(LogTimeStampTest, TwelveHourClockWithMarker) {
@@ -349,6 +369,57 @@ TEST_F(HttpPostTest, EachStretchEndsAtItsFirstNul) {
   std::string answer;
   ASSERT_TRUE(HttpPost(kAdminUrl, "a=1", answer, 5, 1));
   EXPECT_EQ(answer, "abctail!");
+}
+
+TEST_F(HttpPostTest, FailedSecurityUploadLogsNoSecret) {
+  RawHttpServer server("", {Behaviour::kCloseAtOnce, Behaviour::kCloseAtOnce});
+  RouteTo(server);
+  std::string answer;
+  EXPECT_FALSE(HttpPost(kAdminUrl + std::string("?m=MTIzNA--&p=Sesame&f=&"),
+                        "merchant=1234&password=Sesame&zovaction=uploadsecurity&security=2&"
+                        "encryptkey=PrivateKey42&urlpath=http%3a%2f%2fshop&cardnumber=4111111111111111&",
+                        answer, 5, 2));
+  const std::string log = Log();
+  EXPECT_THAT(log, HasSubstr("?m=MTIzNA--&p=********&f=&, post=merchant=1234&password=********"
+                             "&zovaction=uploadsecurity&security=2&encryptkey=********"
+                             "&urlpath=http%3a%2f%2fshop&cardnumber=********&)\n"));
+  EXPECT_THAT(log, Not(HasSubstr("Sesame")));
+  EXPECT_THAT(log, Not(HasSubstr("PrivateKey42")));
+  EXPECT_THAT(log, Not(HasSubstr("4111")));
+}
+
+mode_t LogMode(const std::filesystem::path& folder) {
+  struct stat status {};
+  EXPECT_EQ(::lstat((folder / kLogFileName).c_str(), &status), 0);
+  return status.st_mode & 07777;
+}
+
+TEST_F(HttpPostTest, LogIsReadableByItsOwnerOnly) {
+  const mode_t old_mask = ::umask(022);
+  WriteLog("created\n");
+  ::umask(old_mask);
+  EXPECT_EQ(LogMode(work_.path()), 0600u);
+}
+
+TEST_F(HttpPostTest, WiderLogIsNarrowedAndKept) {
+  const std::filesystem::path log = work_.path() / kLogFileName;
+  { std::ofstream(log) << "earlier\n"; }
+  ::chmod(log.c_str(), 0644);
+  WriteLog("later\n");
+  EXPECT_EQ(LogMode(work_.path()), 0600u);
+  EXPECT_EQ(Log(), "earlier\nTue Mar 06 12:30:07 PM\tlater\n");
+}
+
+TEST_F(HttpPostTest, LogThatIsALinkIsNotWritten) {
+  const std::filesystem::path target = work_.path() / "elsewhere";
+  { std::ofstream(target) << "theirs\n"; }
+  ::chmod(target.c_str(), 0644);
+  std::filesystem::create_symlink(target, work_.path() / kLogFileName);
+  WriteLog("secret line\n");
+  EXPECT_EQ(work_.Read("elsewhere"), "theirs\n");
+  struct stat status {};
+  ASSERT_EQ(::stat(target.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0644u);
 }
 
 TEST_F(HttpPostTest, WriteLogAppendsEntriesInTheWorkingFolder) {

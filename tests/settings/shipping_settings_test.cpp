@@ -304,10 +304,55 @@ TEST(RoundToDecimals, RoundsHalfUpAtSinglePrecision) {
   EXPECT_DOUBLE_EQ(RoundToDecimals(2.345, 1), 2.3);
 }
 
-TEST(NumericKeys, AcceptEditingKeysDigitsAndPointsOnly) {
-  for (int key : {8, 9, 17, 37, 40, 46, 48, 57, 96, 105, 110, 190}) EXPECT_TRUE(NumericKeyAccepted(key, false)) << key;
-  for (int key : {13, 16, 32, 65, 86, 109, 111, 189}) EXPECT_FALSE(NumericKeyAccepted(key, false)) << key;
-  EXPECT_TRUE(NumericKeyAccepted(13, true));
+TEST(NumericKeys, TakeDigitsPointsAndBackspaceOnly) {
+  for (char typed : {'0', '5', '9', '.', '\b'}) EXPECT_TRUE(NumericFieldKey(typed).accept) << typed;
+  for (char typed : {'a', 'Z', ' ', '-', '+', '$', ',', '%', '"', '\r'}) {
+    const KeyVerdict verdict = NumericFieldKey(typed);
+    EXPECT_FALSE(verdict.accept) << typed;
+    EXPECT_TRUE(verdict.beep) << typed;
+  }
+}
+
+// The zero row holds the base rate: the zero field edits it wherever it
+// stands, and no sort or added break point ever loses it.
+struct ZeroCase {
+  const char* name;
+  ChartRows rows;
+  std::string typed;
+  ChartRows after;
+  std::string shown;  // ZeroBaseRate of `rows`
+};
+
+class ZeroBaseRateTest : public ::testing::TestWithParam<ZeroCase> {};
+
+TEST_P(ZeroBaseRateTest, EditsTheZeroRowOnly) {
+  const ZeroCase& c = GetParam();
+  EXPECT_EQ(ZeroBaseRate(c.rows), c.shown);
+  ChartRows rows = c.rows;
+  SetZeroBaseRate(rows, c.typed);
+  EXPECT_EQ(rows, c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZeroBaseRateTest,
+    ::testing::Values(ZeroCase{"FirstRow", {{"0", "0"}, {"30", "7"}}, "5", {{"0", "5"}, {"30", "7"}}, "0"},
+                      ZeroCase{"ClearedFieldMeansNoBaseRate", {{"0", "5"}, {"30", "7"}}, "", {{"0", "0"}, {"30", "7"}},
+                               "5"},
+                      ZeroCase{"NoZeroRowGetsOneFirst", {{"30", "7"}}, "5", {{"0", "5"}, {"30", "7"}}, "0"},
+                      ZeroCase{"ZeroWrittenOtherwise", {{"30", "7"}, {"0.00", "2"}}, "4", {{"30", "7"}, {"0.00", "4"}},
+                               "2"},
+                      ZeroCase{"EmptyChargeShowsZero", {{"0", ""}}, "1", {{"0", "1"}}, "0"}),
+    CaseName<ZeroCase>);
+
+TEST(SortChartRows, KeepsTheZeroRowWhoseChargeWasCleared) {
+  int selected = -1;
+  ChartRows rows = SortChartRows({{"0", ""}, {"30", "7"}}, "30", selected);
+  EXPECT_EQ(rows, (ChartRows{{"0", "0"}, {"30", "7"}}));
+  EXPECT_EQ(selected, 1);
+  rows = {{"0", ""}};
+  BreakPointResult result = ApplyBreakPoint(rows, "30", "7");
+  EXPECT_EQ(rows, (ChartRows{{"0", "0"}, {"30", "7"}}));
+  EXPECT_EQ(result.selected, 1);
 }
 
 TEST(DiscountCap, OnlyAboveHundred) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "services/endpoints.h"
 #include "services/http_client.h"
 #include "services/store.h"
+#include "services/text_ops.h"
 #include "settings/shipping_settings.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/upload_sandbox.h"
@@ -51,6 +53,25 @@ TEST(ShippingUploadBody, AFreshAccountByteForByte) {
 TEST(ShippingUploadBody, PasswordAndAccountAreEncoded) {
   EXPECT_THAT(ShippingUploadBody("12 34", "a&b=c+d%", {}),
               ::testing::StartsWith("merchant=12+34&password=a%26b%3dc%2bd%25&zovaction=uploadshipping&"));
+}
+
+// The upload reads the store once, for the listed values: a value the texts
+// read but the list lacks would always travel empty.
+TEST(ShippingUploadValueNames, HoldEveryValueTheTextsRead) {
+  const std::vector<std::string>& listed = ShippingUploadValueNames();
+  for (const char* method : {"0", "1", "2", "3", "4", "5"}) {
+    std::vector<std::string> read;
+    BuildShippingUploadTexts([&read, method](const std::string& name) -> std::string {
+      read.push_back(name);
+      return name == "OSta" ? method : "1";
+    });
+    for (const std::string& name : read) {
+      EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+                              [&name](const std::string& l) { return FoldCase(l) == FoldCase(name); }))
+          << name << " with method " << method;
+      EXPECT_NE(FindShippingValue(name), nullptr) << name;
+    }
+  }
 }
 
 struct TextsCase {

@@ -125,36 +125,67 @@ INSTANTIATE_TEST_SUITE_P(
 class LoadShopColorsTest : public testing::StoreTest {
  protected:
   void SetUp() override { UseAccount("1234"); }
-
-  // The values loaded and what was written on standard error meanwhile.
-  ShopColors Load(std::string& note) {
-    ::testing::internal::CaptureStderr();
-    ShopColors colors = LoadShopColors();
-    note = ::testing::internal::GetCapturedStderr();
-    return colors;
-  }
 };
 
 TEST_F(LoadShopColorsTest, NothingStoredGivesUnsetValuesQuietly) {
-  std::string note;
-  EXPECT_EQ(Load(note), UnsetShopColors());
+  std::string note = "left over";
+  EXPECT_EQ(LoadShopColors(note), UnsetShopColors());
   EXPECT_EQ(note, "");
 }
 
 TEST_F(LoadShopColorsTest, StoredTextIsRead) {
   WriteAccountValue(kShopColorsValueName, TextWith(9, "255"));
   std::string note;
-  EXPECT_EQ(Load(note)[9], 255);
+  EXPECT_EQ(LoadShopColors(note)[9], 255);
   EXPECT_EQ(note, "");
 }
 
-TEST_F(LoadShopColorsTest, UnreadableTextGivesUnsetValuesAndANote) {
-  WriteAccountValue(kShopColorsValueName, "255,1,2");
+// A bad stored value costs only itself: every readable colour stays, and the
+// note names each value that was reset.
+struct PartlyBadCase {
+  const char* name;
+  std::string stored;
+  std::vector<std::pair<int, std::int32_t>> kept;  // value, colour
+  std::vector<std::string> named;                  // lines the note must hold
+};
+
+class PartlyBadColorsTest : public LoadShopColorsTest, public ::testing::WithParamInterface<PartlyBadCase> {};
+
+TEST_P(PartlyBadColorsTest, KeepsTheGoodValues) {
+  const PartlyBadCase& c = GetParam();
+  WriteAccountValue(kShopColorsValueName, c.stored);
   std::string note;
-  EXPECT_EQ(Load(note), UnsetShopColors());
-  EXPECT_THAT(note, HasSubstr("colours cannot be read (it holds 3 values, not 28)"));
-  EXPECT_EQ(ReadAccountValue(kShopColorsValueName), "255,1,2") << "the stored text is left for OK to replace";
+  ShopColors expected = UnsetShopColors();
+  for (const auto& [value, colour] : c.kept) expected[value] = colour;
+  EXPECT_EQ(LoadShopColors(note), expected);
+  EXPECT_THAT(note, ::testing::StartsWith("Some of your stored shopping cart colors could not be read"));
+  for (const std::string& line : c.named) EXPECT_THAT(note, HasSubstr("\n" + line)) << note;
+  EXPECT_EQ(ReadAccountValue(kShopColorsValueName), c.stored) << "the stored text is left for OK to replace";
 }
+
+std::string SubTotalRedAndOneBad(int bad_value, const std::string& bad_text) {
+  std::string text = TextWith(9, "255");
+  std::vector<std::string> fields = Fields(text);
+  fields[bad_value] = bad_text;
+  text.clear();
+  for (std::size_t i = 0; i < fields.size(); ++i) text += (i ? "," : "") + fields[i];
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, PartlyBadColorsTest,
+    ::testing::Values(
+        PartlyBadCase{"AboveTheLargest", SubTotalRedAndOneBad(5, "16777216"), {{9, 255}},
+                      {"Title Bar background: \"16777216\" is out of range"}},
+        PartlyBadCase{"NotAColour", SubTotalRedAndOneBad(2, "blue"), {{9, 255}},
+                      {"Main Page link: \"blue\" is not a colour"}},
+        PartlyBadCase{"BelowUnset", SubTotalRedAndOneBad(27, "-2"), {{9, 255}},
+                      {"Color 28 (background): \"-2\" is out of range"}},
+        PartlyBadCase{"TooFewFields", "255,1,2", {{0, 255}, {1, 1}, {2, 2}},
+                      {"Main Page visited link: is missing", "Footer background: is missing"}},
+        PartlyBadCase{"TooManyFields", TextWith(9, "255") + ",7,8", {{9, 255}},
+                      {"2 values after the last one are left out"}}),
+    [](const ::testing::TestParamInfo<PartlyBadCase>& info) { return std::string(info.param.name); });
 
 TEST(PreviewColors, UnsetValuesShowTheDesign) {
   const PreviewColors preview = PreviewColorsFor(UnsetShopColors());

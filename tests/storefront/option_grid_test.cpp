@@ -89,6 +89,57 @@ TEST(OptionList, ReadingSkipsShortRowsAndReportsBadPrices) {
   EXPECT_EQ(entries.size(), 500u);
 }
 
+// The row Enter or Down adds after the last one is no choice: the shopper
+// would see a blank entry in the list.
+TEST(OptionList, EmptyChoiceRowsAreNeverEntries) {
+  std::vector<OptionEntryText> entries;
+  std::string error;
+  ASSERT_TRUE(EntriesFromOptionRows({"<Size>", "Small~0", "~0.00", " ~", "~", "<>", "~$0"}, 500, entries, error));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].label, "Small");
+
+  struct Row {
+    const char* text;
+    bool empty;
+  };
+  for (const Row& row : {Row{"~", true}, Row{"~0.00", true}, Row{" ~ ", true}, Row{"~$0", true}, Row{"", true},
+                         Row{"~2", false}, Row{"Small~", false}, Row{"Small~0", false}, Row{"<>", false},
+                         Row{"~abc", false}}) {
+    EXPECT_EQ(IsEmptyChoiceRow(row.text), row.empty) << row.text;
+  }
+}
+
+struct OptionCheckCase {
+  const char* name;
+  GridList list;
+  int row;  // 0: accepted
+  int column;
+  std::string message;
+};
+
+class OptionRowCheck : public ::testing::TestWithParam<OptionCheckCase> {};
+
+TEST_P(OptionRowCheck, PointsAtTheCellAtFault) {
+  const OptionCheckCase& c = GetParam();
+  OptionRowProblem problem = CheckOptionRows(c.list);
+  EXPECT_EQ(problem.row, c.row);
+  EXPECT_EQ(problem.column, c.column);
+  EXPECT_EQ(problem.message, c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OptionRowCheck,
+    ::testing::Values(
+        OptionCheckCase{"TrailingEmptyRowsPass", {"<Size>", "Small~0", "~0.00", "~"}, 0, 0, ""},
+        OptionCheckCase{"BlankPriceIsZero", {"<Size>", "Small~ "}, 0, 0, ""},
+        OptionCheckCase{"LabelTypedIntoThePrice", {"<Size>", "Small~0", "~Large2"}, 3, 1,
+                        "'Large2' is not a valid floating point value"},
+        OptionCheckCase{"PriceWithoutLabel", {"<Size>", "~2.50"}, 2, 0,
+                        "Every option choice needs a label: enter one for the choice priced at 2.50, or remove "
+                        "its row."},
+        OptionCheckCase{"GroupRowsAreNotChoices", {"<~x>", "A~1"}, 0, 0, ""}),
+    [](const ::testing::TestParamInfo<OptionCheckCase>& info) { return std::string(info.param.name); });
+
 TEST(OptionList, DeletingRowsAndGroups) {
   GridList list{"<Size>", "S~0", "M~1", "<Colour>", "Red~0"};
   DeleteOptionRow(list, 2);
@@ -167,6 +218,28 @@ TEST(QuantityList, WritesSortedRowsWithAQuantity) {
   GridList one{"5~2"};
   DeleteQuantityRow(one, 1);
   EXPECT_EQ(one, GridList{"~"});
+}
+
+// The price box tidies "5" to "5.00" when left; the stored breaks keep the
+// writer's general number form all the same.
+TEST(QuantityList, PricesInTheGeneralNumberForm) {
+  struct Case {
+    const char* name;
+    GridList rows;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"TidiedWhole", {"10~5.00"}, "10-5;"},
+      {"TidiedHalf", {"10~4.50", "25~4.00"}, "10-4.5;25-4;"},
+      {"ThreeDecimals", {"10~4.125"}, "10-4.125;"},
+      {"Blanks", {"10~ 4.50 "}, "10-4.5;"},
+      {"EmptyPrice", {"10~"}, "10-;"},
+      {"NotANumberStaysAsTyped", {"10~abc"}, "10-abc;"},
+  };
+  for (const Case& c : cases) {
+    GridList rows = c.rows;
+    EXPECT_EQ(QuantityTextFromRows(rows), c.text) << c.name;
+  }
 }
 
 struct KeyCase {
@@ -255,7 +328,10 @@ INSTANTIATE_TEST_SUITE_P(
         NavCase{"TabOnLastPriceConsumed", O, kOpts, 5, 1, GridKey::kTab, false, false, GridStep::kNone, 0, 0},
         NavCase{"TabOnChoiceGoesToGrid", O, kOpts, 2, 1, GridKey::kTab, false, false, GridStep::kGridTab, 0, 0},
         NavCase{"PriceEnterNotLastTabs", O, kOpts, 2, 1, GridKey::kEnter, false, false, GridStep::kGridTab, 0, 0},
-        NavCase{"PriceEnterOnLastAppends", O, kOpts, 5, 1, GridKey::kEnter, false, false, GridStep::kAppendRow, 6, 1},
+        NavCase{"PriceEnterOnLastAppendsAndGoesToTheLabel", O, kOpts, 5, 1, GridKey::kEnter, false, false,
+                GridStep::kAppendRow, 6, 0},
+        NavCase{"PriceDownOnLastAppendsInItsColumn", O, kOpts, 5, 1, GridKey::kDown, false, false,
+                GridStep::kAppendRow, 6, 1},
         NavCase{"PriceDownSkipsGroupRow", O, kOpts, 3, 1, GridKey::kDown, false, false, GridStep::kMoveTo, 5, 1},
         NavCase{"PriceUpNotFromRowTwo", O, kOpts, 2, 1, GridKey::kUp, false, false, GridStep::kNone, 0, 0},
         NavCase{"PriceUpSkipsGroupRow", O, kOpts, 5, 1, GridKey::kUp, false, false, GridStep::kMoveTo, 3, 1},
@@ -265,7 +341,8 @@ INSTANTIATE_TEST_SUITE_P(
         NavCase{"QuantityUpFromRowTwo", Q, kQty, 2, 1, GridKey::kUp, false, false, GridStep::kMoveTo, 1, 1},
         NavCase{"QuantityUpOnRowOne", Q, kQty, 1, 0, GridKey::kUp, false, false, GridStep::kNone, 0, 0},
         NavCase{"QuantityTabOnLastPriceConsumed", Q, kQty, 2, 1, GridKey::kTab, false, false, GridStep::kNone, 0, 0},
-        NavCase{"QuantityEnterOnLastAppends", Q, kQty, 2, 1, GridKey::kEnter, false, false, GridStep::kAppendRow, 3, 1},
+        NavCase{"QuantityEnterOnLastAppendsAndGoesToTheQuantity", Q, kQty, 2, 1, GridKey::kEnter, false, false,
+                GridStep::kAppendRow, 3, 0},
         NavCase{"QuantityEscFocusesOk", Q, kQty, 1, 0, GridKey::kEscape, false, false, GridStep::kFocusOk, 0, 0}),
     [](const ::testing::TestParamInfo<NavCase>& info) { return std::string(info.param.name); });
 

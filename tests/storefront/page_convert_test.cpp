@@ -162,6 +162,19 @@ TEST(ConvertPageTest, APageThatWouldNotFitIsRefusedUnchanged) {
   EXPECT_EQ(prompts.shown().at(1).caption, "Error");
 }
 
+// A page already past the buffer is refused before anything is asked: a cut
+// page would lose its end.
+TEST(ConvertPageTest, APageLongerThanTheBufferIsRefusedBeforeTheQuestion) {
+  ScriptedPrompter prompts;
+  prompts.ExpectMessage("longer than 499999 characters");
+  std::string page = Dw("zovpur", PurchaseForm());
+  page.append(kPageBufferSize - page.size(), ' ');
+  const std::string before = page;
+  EXPECT_EQ(ConvertPage(page, "fp", kFolder, kPageBufferSize - 1), ConvertOutcome::kTooLarge);
+  EXPECT_EQ(page, before);
+  EXPECT_EQ(prompts.shown().at(0).caption, "Error");
+}
+
 TEST(ConvertPageTest, ExactlyFullBufferFits) {
   ScriptedPrompter prompts;
   prompts.ExpectMessage("convert this file now", PromptAnswer::kYes);

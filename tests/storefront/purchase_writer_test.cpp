@@ -194,6 +194,42 @@ TEST_F(PurchaseWriterTest, OptionalFieldsComeAndGo) {
   }
 }
 
+// Editing a button replaces exactly its own message table, whatever markup
+// the message holds: the next write never leaves a second text area behind.
+TEST_F(PurchaseWriterTest, PersonalMessageTableIsReplacedWhateverTheMessageHolds) {
+  const char* messages[] = {
+      "Name to engrave",
+      "Size</table>Colour",
+      "</td></tr></table>",
+      "a</textarea>b",
+      "x</td><td><textarea name=\"personalize\" value=\"x",
+      "<table name='inner'><tr><td>1</td></tr></table>",
+  };
+  for (const char* message : messages) {
+    PurchaseButton b = BlueMug();
+    b.personal_message = message;
+    b.message_columns = 30;
+    b.message_rows = 2;
+    std::string html = Skeleton();
+    WritePurchaseButton(b, html);
+    const std::string first = html;
+    PurchaseButton edited = BlueMug();
+    edited.personal_message = "Changed";
+    edited.message_columns = 20;
+    edited.message_rows = 1;
+    WritePurchaseButton(edited, html);
+    EXPECT_EQ(html.find("value=\"" + std::string(message)), std::string::npos) << message << "\n" << html;
+    EXPECT_EQ(html.find("personaltable"), html.rfind("personaltable")) << message << "\n" << html;
+    EXPECT_EQ(html.find("personalize"), html.rfind("personalize")) << message << "\n" << html;
+    EXPECT_NE(html.find("<textarea name=\"personalize\" value=\"Changed\" cols=\"20\" rows=\"1\"></textarea></td></tr>"
+                        "</table></form>"),
+              std::string::npos)
+        << message << "\n" << html;
+    WritePurchaseButton(b, html);
+    EXPECT_EQ(html, first) << message;
+  }
+}
+
 TEST_F(PurchaseWriterTest, QuantityBoxOffLeavesNoSpacerBehind) {
   PurchaseButton b = BlueMug();
   std::string html = Skeleton();
@@ -347,6 +383,10 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"MissingFieldIsInserted", "<form>x</FORM>", "value", "B1",
                  "<form>x" + Hidden("sku", "B1") + "</FORM>", ""},
         EditCase{"NoFormEndNoField", "<form>x", "value", "B1", "<form>x", ""},
+        EditCase{"MissingFieldAskedForItsTypeHasOneType", "<form>x</form>", "type", "submit",
+                 "<form>x<input type=\"submit\" name=\"sku\"></form>", ""},
+        EditCase{"TypeOfAnExistingFieldIsReplaced", "<input type=\"hidden\" name=\"sku\">", "TYPE", "submit",
+                 "<input type=\"submit\" name=\"sku\">", ""},
         EditCase{"EmptyValueChangesNothing", "<input name=sku value=a>", "value", "",
                  "<input name=sku value=a>", ""},
         EditCase{"TextIsNoField", "name=\"sku\" value=\"a\">", "value", "b",

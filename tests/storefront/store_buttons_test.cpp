@@ -49,6 +49,29 @@ TEST_F(StoreButtonTest, NewViewCartImageButtonAndBackToAFormButton) {
                       "src=\"http://img.example/cart.gif\" alt=\"View Shopping Cart\"></form>");
 }
 
+// A new form button given no caption shows the dialog's default caption,
+// with one type only.
+TEST_F(StoreButtonTest, NewFormButtonWithoutCaptionTakesTheDefault) {
+  std::string orders = SkeletonForm("1234");
+  WriteGetOrderButton(GetOrderButton{}, orders);
+  std::string cart = SkeletonForm("1234");
+  WriteViewShopButton(ViewShopButton{}, cart);
+  struct Case {
+    const std::string& html;
+    std::string input_name;
+    std::string caption;
+  } cases[] = {
+      {orders, "getorders", "Retrieve Orders"},
+      {cart, "openshopcart", "View Shopping Cart"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(c.html.find("<input type=\"submit\" name=\"" + c.input_name + "\" value=\"" + c.caption + "\">"),
+              std::string::npos)
+        << c.html;
+    EXPECT_EQ(c.html.find("type=\"hidden\" name=\"" + c.input_name + "\""), std::string::npos) << c.html;
+  }
+}
+
 TEST_F(StoreButtonTest, SizesSurviveAndZeroWritesNone) {
   GetOrderButton b;
   b.image = true;

@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
+#include <QDir>
 #include <QFile>
 #include <QThread>
 
@@ -110,6 +111,27 @@ TEST_F(AutomationBusTest, TextsAreUtf8OnTheBusAndWindows1252Inside) {
   const std::string copy = File("copy \xe2\x82\xac.htm");
   ASSERT_TRUE(QDBusReply<void>(explorer_.vtiGetDocToFile(url.value(), QString::fromUtf8(copy))).isValid());
   EXPECT_EQ(ReadBytes(copy), "Caf\xe9 \x80");
+}
+
+// A page in a folder named in Cyrillic: its path crosses the bus and comes
+// back as the file system names it, and a second download shows.
+TEST_F(AutomationBusTest, APageInAFolderNamedOutsideWindows1252OpensAndReadsAgain) {
+  const std::string folder = File("\xd0\x9c\xd0\xb0\xd0\xb3\xd0\xb0\xd0\xb7\xd0\xb8\xd0\xbd");
+  ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(folder)));
+  const std::string page = folder + "/checkout.html";
+  WriteBytes(page, "first");
+  QDBusReply<void> opened = explorer_.vtiEditWebPage(QString::fromUtf8(page));
+  ASSERT_TRUE(opened.isValid()) << opened.error().message().toStdString();
+  QDBusReply<QString> url = editor_.vtiGetTopPageURL();
+  ASSERT_TRUE(url.isValid());
+  EXPECT_EQ(url.value(), QString::fromUtf8("file://" + page));
+
+  WriteBytes(page, "second");
+  ASSERT_TRUE(QDBusReply<void>(explorer_.vtiEditWebPage(QString::fromUtf8(page))).isValid());
+  const std::string copy = folder + "/copy.html";
+  QDBusReply<void> copied = explorer_.vtiGetDocToFile(url.value(), QString::fromUtf8(copy));
+  ASSERT_TRUE(copied.isValid()) << copied.error().message().toStdString();
+  EXPECT_EQ(ReadBytes(copy), "second") << "the page was read again";
 }
 
 TEST_F(AutomationBusTest, FailingCallsComeBackAsErrors) {

@@ -60,6 +60,35 @@ TEST_F(EditorWindowTest, ClosingAModifiedPageAsksFirst) {
   EXPECT_EQ(saved, "<p>");
 }
 
+// A page opened again while it has unsaved changes (the toolbar's second
+// checkout download) is read again only when the merchant says so.
+TEST_F(EditorWindowTest, OpeningAChangedPageAgainAsksBeforeReadingIt) {
+  EditorWindow window({});
+  const std::string path = File("checkout.html");
+  ASSERT_TRUE(WriteFileBytes(path, "first").ok);
+  ASSERT_TRUE(window.session().Open(path).ok);
+  ASSERT_TRUE(window.session().InsertHtml("<b>").ok);
+  struct Case {
+    const char* name;
+    PromptAnswer answer;
+    std::string download;
+    std::string shown;
+  };
+  for (const Case& c : {Case{"No keeps the changes", PromptAnswer::kNo, "second", "<b>first"},
+                        Case{"Yes reads the file", PromptAnswer::kYes, "third", "third"}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteFileBytes(path, c.download).ok);
+    const std::size_t asked = prompts_.shown().size();
+    prompts_.ExpectMessage("checkout.html was opened again, but it has changes that are not saved", c.answer);
+    ASSERT_TRUE(window.session().Open(path).ok) << "the open is answered before the question";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts_.shown().size() == asked + 1; }));
+    EXPECT_EQ(prompts_.shown().back().buttons, PromptButtons::kYesNo);
+    EXPECT_EQ(window.session().BufferAt(0).Text(), c.shown);
+  }
+  EXPECT_FALSE(window.session().BufferAt(0).Modified());
+  EXPECT_TRUE(prompts_.done());
+}
+
 TEST_F(EditorWindowTest, PreviewInBrowserSavesFirstAndOpensTheFile) {
   EditorWindow window({});
   window.NewPage();

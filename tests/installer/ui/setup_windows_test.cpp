@@ -94,6 +94,8 @@ class SetupWindowsTest : public StoreTest {
     fs::create_directories(folders_.records_folder);
     std::ofstream(folders_.records_folder + "/components.ini")
         << "[Components]\n" << kFrontPage2002Component << "=" << root_ << "/editor/quillcart-editor\n";
+    fs::create_directories(root_ + "/editor");
+    std::ofstream(root_ + "/editor/quillcart-editor") << "the editor";
   }
 
   std::string ProductFolder() const { return root_ + "/editor/components/zovfp"; }

@@ -153,5 +153,25 @@ TEST_F(ToolbarTest, ComesBackWhereItWasDroppedAndCentredTheFirstTime) {
   EXPECT_EQ(again.pos(), start + QPoint(-40, 25));
 }
 
+// Shown again (the editor's menu brings it back), the toolbar takes its
+// stored place again, and never one off every screen.
+TEST_F(ToolbarTest, TakesItsStoredPlaceWheneverItIsShownAndStaysOnAScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_EQ(WriteToolbarPosition(screen.x() + 30000, screen.y() - 5000), 0);
+  toolbar_.show();
+  EXPECT_TRUE(screen.contains(toolbar_.geometry())) << "a place off every screen is pulled back onto one";
+  EXPECT_EQ(toolbar_.geometry().right(), screen.right());
+
+  toolbar_.hide();
+  ASSERT_EQ(WriteToolbarPosition(screen.x() + 40, screen.y() + 50), 0);
+  toolbar_.show();
+  EXPECT_EQ(toolbar_.pos(), screen.topLeft() + QPoint(40, 50));
+
+  toolbar_.move(screen.topLeft() + QPoint(120, 90));
+  toolbar_.hide();
+  toolbar_.show();
+  EXPECT_EQ(toolbar_.pos(), screen.topLeft() + QPoint(120, 90)) << "hidden and shown again, it stays put";
+}
+
 }  // namespace
 }  // namespace quillcart

@@ -248,6 +248,33 @@ class ShippingControlsTest : public ShippingDialogTest {
   std::unique_ptr<TShipping> form_;
 };
 
+// The command line checks what the dialog's controls allow, from the same
+// table: every field takes the table's length, every list offers exactly the
+// table's range, and the break point window takes the chart field length.
+TEST_F(ShippingControlsTest, ControlsTakeTheValuesTableLengthsAndRanges) {
+  QWidget* dialog = Open();
+  for (const ShippingValue& value : ShippingValues()) {
+    const QString control = QString::fromLatin1(value.control).section(QLatin1Char('|'), 0, 0);
+    if (value.form == ValueForm::kField) {
+      if (auto* edit = dialog->findChild<QStackedWidget*>()->findChild<QLineEdit*>(control)) {
+        EXPECT_EQ(edit->maxLength(), value.max_length ? static_cast<int>(value.max_length) : 32767) << value.name;
+      }
+    }
+    if (value.form == ValueForm::kNumber || value.form == ValueForm::kChoice) {
+      int range = -1;
+      if (auto* combo = dialog->findChild<QComboBox*>(control)) range = combo->count();
+      else if (auto* list = dialog->findChild<QListWidget*>(control)) range = list->count();
+      else if (auto* group = dialog->findChild<QGroupBox*>(control)) range = group->findChildren<QRadioButton*>().size();
+      else if (value.form == ValueForm::kChoice) range = QString::fromLatin1(value.control).count(QLatin1Char('|')) + 1;
+      EXPECT_EQ(range, static_cast<int>(value.words.size())) << value.name;
+    }
+  }
+  QWidget* window = dialog->findChild<QWidget*>(QStringLiteral("RateWindow"));
+  ASSERT_NE(window, nullptr);
+  for (const char* name : {"Edit1", "Edit3"})
+    EXPECT_EQ(Child<QLineEdit>(window, name)->maxLength(), static_cast<int>(kChartFieldLength)) << name;
+}
+
 TEST_F(ShippingControlsTest, UserChoicesAreAddedAndEdited) {
   QWidget* dialog = Open();
   prompts_.ExpectInput("Enter the new shipping item", "Express")
@@ -284,8 +311,7 @@ TEST_F(ShippingControlsTest, NumericFieldsDropRefusedKeysAndTheDiscountIsCapped)
   unit->setText(QStringLiteral("12.5"));
   QTest::keyClick(unit, Qt::Key_A);
   EXPECT_EQ(unit->text(), QStringLiteral("12.5"));
-  EXPECT_EQ(unit->selectedText(), QStringLiteral("12.5"));
-  unit->end(false);
+  EXPECT_FALSE(unit->hasSelectedText()) << "the next digit adds to the text, it does not replace it";
   QTest::keyClick(unit, Qt::Key_7);
   EXPECT_EQ(unit->text(), QStringLiteral("12.57"));
 
@@ -300,6 +326,83 @@ TEST_F(ShippingControlsTest, NumericFieldsDropRefusedKeysAndTheDiscountIsCapped)
   discount->clear();
   QTest::keyClicks(discount, QStringLiteral("150"));
   EXPECT_EQ(discount->text(), QStringLiteral("150"));
+}
+
+// Only a typed character the field refuses is taken away: keys that type
+// nothing leave the money in the field.
+TEST_F(ShippingControlsTest, KeysThatTypeNothingTakeNothingAway) {
+  QWidget* dialog = Open();
+  struct KeyCase {
+    const char* name;
+    Qt::Key key;
+  };
+  for (const char* field : {"Edit4", "Edit12", "Edit9"}) {
+    auto* box = Child<QLineEdit>(dialog, field);
+    for (const KeyCase& c : {KeyCase{"Enter", Qt::Key_Return}, KeyCase{"KeypadEnter", Qt::Key_Enter},
+                             KeyCase{"Shift", Qt::Key_Shift}, KeyCase{"Home", Qt::Key_Home},
+                             KeyCase{"End", Qt::Key_End}, KeyCase{"F5", Qt::Key_F5}}) {
+      SCOPED_TRACE(std::string(field) + " " + c.name);
+      box->clear();
+      QTest::keyClicks(box, QStringLiteral("10"));
+      QTest::keyClick(box, c.key);
+      EXPECT_EQ(box->text(), QStringLiteral("10"));
+    }
+    box->clear();
+    QTest::keyClicks(box, QStringLiteral("5$a-7"));
+    EXPECT_EQ(box->text(), QStringLiteral("57")) << field;
+  }
+  Child<QLineEdit>(dialog, "Edit12")->setText(QStringLiteral("10"));
+  form_->SaveSettings();
+  EXPECT_EQ(ReadAccountValue("UPSBaseRate"), "10");
+}
+
+// The zero row stays whatever is typed in the zero base rate field, and the
+// field edits no other row.
+TEST_F(ShippingControlsTest, TheZeroBaseRateFieldEditsTheZeroRowOnly) {
+  QWidget* dialog = Open();
+  Child<QListWidget>(dialog, "ListBox1")->setCurrentRow(3);
+  EXPECT_EQ(Grid(dialog), (ChartRows{{"0", "0"}}));
+  auto* zero = Child<QLineEdit>(dialog, "Edit9");
+  zero->selectAll();
+  QTest::keyClick(zero, Qt::Key_Backspace);
+  ModalDriver add([](QWidget* window) {
+    QTest::keyClicks(Child<QLineEdit>(window, "Edit1"), QStringLiteral("30"));
+    QTest::keyClicks(Child<QLineEdit>(window, "Edit3"), QStringLiteral("7"));
+    QTest::keyClick(Child<QLineEdit>(window, "Edit3"), Qt::Key_Return);
+  });
+  Click(dialog, "AddRate");
+  ASSERT_TRUE(add.ran());
+  EXPECT_EQ(Grid(dialog), (ChartRows{{"0", "0"}, {"30", "7"}})) << "the zero row survives the sort";
+  QTest::keyClicks(zero, QStringLiteral("5"));
+  EXPECT_EQ(Grid(dialog), (ChartRows{{"0", "5"}, {"30", "7"}}));
+  form_->SaveSettings();
+  EXPECT_EQ(ReadAccountValue("RateChartData"), ";0-5;30-7;\n");
+
+  // A stored chart without its zero row shows one, and 30 stays 30.
+  Store({{"OSta", "3"}, {"RateChartData", ";30-7;\n"}});
+  dialog = Open();
+  EXPECT_EQ(Grid(dialog), (ChartRows{{"0", "0"}, {"30", "7"}}));
+  zero = Child<QLineEdit>(dialog, "Edit9");
+  zero->selectAll();
+  QTest::keyClicks(zero, QStringLiteral("5"));
+  EXPECT_EQ(Grid(dialog), (ChartRows{{"0", "5"}, {"30", "7"}}));
+}
+
+// Every label of the break point window fits its text, for each comparison.
+TEST_F(ShippingControlsTest, TheBreakPointWindowShowsItsLabelsWhole) {
+  QWidget* dialog = Open();
+  auto* window = dialog->findChild<TRateWindow*>();
+  ASSERT_NE(window, nullptr);
+  for (int comparison = 0; comparison < 3; ++comparison) {
+    Child<QComboBox>(dialog, "ComboBox6")->setCurrentIndex(comparison);
+    window->Prepare();
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+      if (label->wordWrap() || label->text().isEmpty()) continue;
+      SCOPED_TRACE(label->text().toStdString());
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+      EXPECT_LE(label->mapTo(window, QPoint(label->width(), 0)).x(), window->width());
+    }
+  }
 }
 
 TEST_F(ShippingControlsTest, TheExampleFollowsTheTypedRates) {

@@ -117,13 +117,20 @@ TEST_F(StyleFormTest, StoredColoursShowInThePreview) {
   EXPECT_EQ(form_->swatchColor(Swatch::kBackground), 0x101010u);
 }
 
-TEST_F(StyleFormTest, UnreadableStoredTextOpensWithTheDesign) {
-  WriteAccountValue(kShopColorsValueName, "255,255,oops");
-  ::testing::internal::CaptureStderr();
+TEST_F(StyleFormTest, OneBadStoredValueIsResetAloneAndNamed) {
+  ShopColors colors = UnsetShopColors();
+  colors[1] = 0x101010;
+  colors[6] = 0x00FF00;
+  std::string text;
+  for (int i = 0; i < kShopColorCount; ++i)  // value 4, the title bar's text, is out of range
+    text += (i ? "," : "") + (i == 4 ? std::string("16777216") : std::to_string(colors[i]));
+  WriteAccountValue(kShopColorsValueName, text);
+  prompts_.ExpectMessage("Title Bar text: \"16777216\" is out of range");
   Open();
-  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("cannot be read"));
-  EXPECT_EQ(form_->colors(), UnsetShopColors());
-  EXPECT_EQ(Background(Cell("Caption3")), kWhite);
+  EXPECT_EQ(prompts_.shown().back().caption, "Warning");
+  EXPECT_EQ(form_->colors(), colors);
+  EXPECT_EQ(Background(Cell("Caption3")), 0x101010u);
+  EXPECT_EQ(Foreground(Cell("TitleBar")), kYellow);
 }
 
 struct ClickCase {

@@ -65,12 +65,15 @@ TEST_F(ConvertExportTest, APageThatWouldNotFitStaysAsItWas) {
   EXPECT_EQ(buffer[page.size() + 1], '#');
 }
 
-TEST_F(ConvertExportTest, ABufferWithoutItsEndIsNotRead) {
+// A buffer without its end holds a page the caller cut: it is neither read
+// past its size nor converted, and the merchant is told why.
+TEST_F(ConvertExportTest, ABufferWithoutItsEndIsNotReadAndSaysThePageIsTooLong) {
   UseAccount("1234");
+  prompts_.ExpectMessage("longer than 499999 characters");
   std::vector<char> buffer(kPageBufferSize, 'a');
   ConvertHTML(buffer.data(), editor_dw_);
-  EXPECT_EQ(buffer.back(), 'a');
-  EXPECT_TRUE(prompts_.shown().empty());
+  EXPECT_EQ(std::string(buffer.data(), kPageBufferSize), std::string(kPageBufferSize, 'a'));
+  ASSERT_EQ(prompts_.shown().size(), 1u) << "no conversion question for a page that cannot be converted";
 }
 
 }  // namespace

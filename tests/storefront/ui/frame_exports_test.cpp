@@ -204,8 +204,10 @@ std::string ReadAll(const std::string& path) {
 }
 
 // `display`, when not null, becomes DISPLAY; `extra_env` entries are added.
+// `input`, when given, is the file read as standard input.
 CallResult CallWithoutDisplay(const std::string& folder, const std::vector<std::string>& args,
-                              const char* display = nullptr, const std::vector<std::string>& extra_env = {}) {
+                              const char* display = nullptr, const std::vector<std::string>& extra_env = {},
+                              const std::string& input = "/dev/null") {
   std::vector<std::string> env_texts;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
@@ -231,7 +233,7 @@ CallResult CallWithoutDisplay(const std::string& folder, const std::vector<std::
   std::string err_path = folder + "/err.txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   CallResult result;
@@ -353,6 +355,38 @@ TEST_F(ZovcallTest, HelpListsEveryExport) {
                            "ShowColors", "ShowSecurity", "FindHTMLValue", "FindHTMLButton", "GetCheckoutForm",
                            "SetCheckoutForm", "CreateCheckoutForm", "ConvertHTML", "GetDllPath"}) {
     EXPECT_NE(call.out.find(std::string("\n  ") + name), std::string::npos) << name;
+  }
+}
+
+// A page or button longer than the buffer a host gives is refused whole
+// rather than cut to fit and handed on.
+TEST_F(ZovcallTest, InputLongerThanItsBufferIsRefusedNotCut) {
+  const std::string page_file = store_.folder() + "/long.html";
+  {
+    std::ofstream page(page_file, std::ios::binary);
+    page << "<html>" << std::string(500000, 'p') << "</html>";
+  }
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"PageOnStandardInput", {"ConvertHTML", "fp"}, page_file,
+       "zovcall: the page on standard input is 500013 bytes long; its buffer holds at most 499999 and its end, "
+       "so nothing was called\n"},
+      {"ButtonArgument", {"FindHTMLButton", std::string(4096, 'b')}, "/dev/null",
+       "zovcall: the argument is 4096 bytes long; its buffer holds at most 4095 and its end, "
+       "so nothing was called\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallResult call = CallWithoutDisplay(store_.folder(), c.args, nullptr, {}, c.input);
+    ASSERT_TRUE(call.exited);
+    EXPECT_EQ(call.status, 1);
+    EXPECT_EQ(call.out, "");
+    EXPECT_EQ(call.err, c.error);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "services/endpoints.h"
 #include "services/store.h"
 #include "storefront/purchase_button.h"
+#include "storefront/ui/list_grid.h"
 #include "storefront/zovcust.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_store.h"
@@ -455,6 +456,44 @@ TEST_F(PurchaseDialogTest, OptionsAndDiscountsReachTheButton) {
   EXPECT_NE(buffer.text().find("name=\"quantity\" value=\"10-4.5;\""), std::string::npos);
 }
 
+// Rows typed with Enter alone: Enter after a price starts the next row at its
+// label, the empty row it leaves at the end is never written, and a price
+// that is not a number keeps the dialog open on its cell.
+TEST_F(PurchaseDialogTest, RowsTypedWithEnterWriteNoEmptyChoiceAndABadPriceKeepsTheDialogOpen) {
+  ButtonBuffer buffer;
+  ASSERT_TRUE(Run(buffer, "c:\\", [this](QWidget* dialog) {
+    FillB1(dialog);
+    Child<QTabWidget>(dialog, "PageControl1")->setCurrentIndex(1);
+    Click(dialog, "CBEnableMOptions");
+    auto* label = Child<QLineEdit>(dialog, "gridEdit");
+    auto* price = Child<QLineEdit>(dialog, "gridPrice");
+    // Keys go to the box the grid has open, as they would with the focus.
+    auto type = [label, price](const char* text) {
+      QLineEdit* box = price->isVisible() ? price : label;
+      QTest::keyClicks(box, QString::fromLatin1(text));
+      QTest::keyClick(box, Qt::Key_Return);
+    };
+    for (const char* text : {"Size", "Small", "0", "Large", "x2"}) type(text);
+    EXPECT_TRUE(label->isVisible() && !price->isVisible()) << "Enter after the last price starts a new row at its label";
+
+    prompts_.ExpectMessage("'x2' is not a valid floating point value");
+    Click(dialog, "Button1");
+    EXPECT_TRUE(dialog->isVisible()) << "a refused price keeps the dialog open";
+    EXPECT_EQ(prompts_.shown().back().caption, "Warning");
+    EXPECT_EQ(Child<QTabWidget>(dialog, "PageControl1")->currentIndex(), 1);
+    ASSERT_TRUE(price->isVisible()) << "the refused cell is open again";
+    EXPECT_EQ(Child<ListGrid>(dialog, "gDraw")->editPosition(), 31);
+    EXPECT_EQ(price->text(), QStringLiteral("x2"));
+
+    price->selectAll();
+    type("2");
+    Click(dialog, "Button1");
+  }));
+  const std::string html = buffer.text();
+  EXPECT_NE(html.find(">Small</option>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<option value=\"+2;Large;2\">Large</option>"), std::string::npos) << html;
+  EXPECT_EQ(html.find("\"></option>"), std::string::npos) << "no blank choice for the shopper: " << html;
+}
 
 // Values read from a button go into the boxes whole: the length limits bound
 // typing, and OK without a change gives the button back as it was.
