@@ -1,8 +1,11 @@
-// The configuration store opens its file on every call (nothing is cached).
-// These measure what a call costs now against the way the store worked
-// before (every open checkpointed and removed its log on close, every commit
-// synced, and many values meant one open each) and against the bare
-// statement on a connection kept open. The "before" and "kept open" cases
+// The configuration store keeps one connection per process (values are not
+// cached: every call asks the file). These measure what a call costs now
+// against the way the store worked before (an open per call, every open
+// checkpointed and removed its log on close, every commit synced, and many
+// values meant one open each) and against the bare statement on a
+// connection kept open: a read now adds the check that the file is still in
+// place, a write the check that the path still names it and, now and then,
+// folding the log into the file. The "before" and "kept open" cases
 // run first; each "now" case reports its gain over them as counters
 // (x_before, x_kept_open: how many times faster, or slower when below 1).
 //

@@ -1,7 +1,7 @@
 // The storefront core: scanning one button, a write-then-read round trip of
-// a purchase button, and the page conversion on pages of 100 KB and 500 KB
+// a purchase button, the page conversion on pages of 100 KB and 500 KB
 // holding 10, 100 and 500 buttons, so the growth with page size and with
-// button count can be read off.
+// button count can be read off, and the survey of 1 MB and 10 MB pages.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -13,6 +13,7 @@
 #include "services/endpoints.h"
 #include "services/prompts.h"
 #include "services/store.h"
+#include "storefront/button_survey.h"
 #include "storefront/catalogue.h"
 #include "storefront/html_scanner.h"
 #include "storefront/page_convert.h"
@@ -173,6 +174,31 @@ void BM_ConvertGrowth(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
 }
 BENCHMARK(BM_ConvertGrowth)->ArgName("kb")->Arg(90)->Arg(450)->Unit(benchmark::kMillisecond);
+
+// Surveying a page for its store buttons, as inspect and audit do: pages of
+// 1 MB and 10 MB with a written purchase button every 4 KB. Linear work
+// makes the larger page take ten times as long.
+void BM_SurveyGrowth(benchmark::State& state) {
+  StorefrontStore store;
+  std::string button = SkeletonForm("1234");
+  WritePurchaseButton(FullButton(), button);
+  const std::string filler = "<p>Designer text with <b>markup</b> and a <a href=\"x.htm\">link</a>.</p>\r\n";
+  const std::size_t bytes = static_cast<std::size_t>(state.range(0)) * 1000 * 1000;
+  std::string page;
+  page.reserve(bytes + 8192);
+  while (page.size() < bytes) {
+    for (std::size_t gap = 0; gap + button.size() < 4096; gap += filler.size()) page += filler;
+    page += button;
+  }
+  std::size_t found = 0;
+  for (auto _ : state) {
+    found = SurveyStoreButtons(page, "", "1234", "", "").size();
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["buttons"] = static_cast<double>(found);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+}
+BENCHMARK(BM_SurveyGrowth)->ArgName("mb")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // A catalogue of `rows` products, each with options and breaks, written as
 // the command line's catalogue does: parsed, built by the dialog's core and

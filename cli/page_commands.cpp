@@ -217,7 +217,7 @@ void RunCatalogue(const CatalogueArgs& args) {
   std::string page;
   if (!args.page.empty()) {
     if (!ReadInput(args.page, page)) return;
-    if (FoldCase(page).find(FoldCase(kCatalogueStartMarker)) == std::string::npos) {
+    if (!HasCatalogueMarker(page)) {
       FailUtf8(kExitRefused, args.page + " has no marker " + kCatalogueStartMarker + " where the buttons go");
       return;
     }

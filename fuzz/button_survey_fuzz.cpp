@@ -1,7 +1,9 @@
 // The button survey on any page, with and without a private key: forms are
-// reported in page order, each at a "<" of the page, and a check is only
-// judged where a key deciphers the values.
+// reported in page order, each at a "<" of the page and on the line its
+// line ends before it say, and a check is only judged where a key deciphers
+// the values.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +22,8 @@ void Survey(const std::string& page, const std::string& key) {
        SurveyStoreButtons(page, key, "1234", "http://127.0.0.1/o/order.dll", "http://127.0.0.1/o/retrieve.dll")) {
     if (button.offset < after || button.offset >= page.size() || page[button.offset] != '<') std::abort();
     if (button.line < line) std::abort();
+    if (button.line != 1 + std::count(page.begin(), page.begin() + static_cast<std::ptrdiff_t>(button.offset), '\n'))
+      std::abort();
     if (key.empty() && (button.protection == ProtectionVerdict::kMatch ||
                         button.protection == ProtectionVerdict::kMismatch)) {
       std::abort();

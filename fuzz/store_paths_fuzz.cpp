@@ -2,9 +2,9 @@
 // store per process. Input: key path, LF, value name, LF, text. A path the
 // store refuses is refused by every call alike; a path it takes holds the
 // text (up to its first NUL) under any letter case, and goes with its key.
-// Refusals never open the store; every open reads the file anew, which is
-// slow, so the round trip runs for one taken path in 64 (chosen by the
-// input's hash, so a reproducer repeats it).
+// Refusals never touch the store; every call asks the file, which is slow
+// beside the checks, so the round trip runs for one taken path in 64
+// (chosen by the input's hash, so a reproducer repeats it).
 
 #include <cstddef>
 #include <cstdint>

@@ -11,12 +11,12 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLCART_BENCH=ON "${launcher[@]}" >/dev/null
-cmake --build build --target quillcart_bench quillcart_dialog_bench quillcart-sandbox
+cmake --build build --target quillcart_bench quillcart_dialog_bench quillcart-sandbox quillcart
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 reps=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
-build/bin/quillcart_bench "${reps[@]}" --benchmark_filter='ConvertGrowth|Post_|SandboxKeepAlive|StoreWriteOne_(KeptOpen|Now)' \
+build/bin/quillcart_bench "${reps[@]}" --benchmark_filter='ConvertGrowth|Post_|SandboxKeepAlive|Store(Read|Write)One_(KeptOpen|Now)' \
   --benchmark_format=json --benchmark_out="$out/core.json" --benchmark_out_format=json >/dev/null 2>"$out/core.log" ||
   { cat "$out/core.log" >&2; exit 1; }
 QT_QPA_PLATFORM=offscreen build/bin/quillcart_dialog_bench "${reps[@]}" --benchmark_format=json \
@@ -46,9 +46,12 @@ def seconds(name):
 def line(ratio, what, detail):
     print(f"{ratio:8.2f}  {what}  ({detail})")
 
+def shown(t):
+    return f"{t * 1e3:.3f} ms" if t >= 1e-4 else f"{t * 1e6:.2f} us"
+
 def pair(slow, fast, what):
     a, b = seconds(slow), seconds(fast)
-    line(a / b, what, f"{a * 1e3:.3f} ms / {b * 1e3:.3f} ms")
+    line(a / b, what, f"{shown(a)} / {shown(b)}")
 
 pair("BM_DialogShown_ShowPurchase", "BM_DialogShown_EmptyDialog",
      "ShowPurchase export until its dialog is shown / an empty QDialog shown the same way")
@@ -61,4 +64,9 @@ line(keep["ratio"], "sandbox: a connection per request / requests on one kept-al
      f"{keep['per_connection_per_s']:.0f} / {keep['kept_alive_per_s']:.0f} requests per second")
 pair("BM_StoreWriteOne_Now", "BM_StoreWriteOne_KeptOpen",
      "a store write (WriteProductValue) / the same write on a kept-open SQLite connection")
+pair("BM_StoreReadOne_Now", "BM_StoreReadOne_KeptOpen",
+     "a store read (ReadProductValue) / the same read on a kept-open SQLite connection")
 EOF
+
+# Whole runs of the command-line program, timed.
+python3 scripts/time-commands.py build/bin

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <set>
@@ -71,8 +74,8 @@ struct BusyWait {
   }
 };
 
-// One message per store file and process: every call opens the file anew,
-// and a broken file would otherwise be reported on every read.
+// One message per store file and process: a broken file is tried again on
+// every call and would otherwise be reported on every read.
 void ReportOnce(const std::string& path, const std::string& why) {
   static std::mutex mutex;
   static std::set<std::string> reported;
@@ -129,31 +132,65 @@ long StatusOf(int rc, sqlite3* db = nullptr) {
   }
 }
 
-// One connection per call: nothing stays open between calls. The open is
-// kept cheap: the write-ahead log and its index stay beside the file between
-// opens and a close does not checkpoint, so an open finds them ready.
+// The statements of the store, prepared once per connection.
+enum StatementId {
+  kBeginRead,
+  kBeginWrite,
+  kCommit,
+  kRollback,
+  kHasSchema,
+  kSelectValue,
+  kSelectKeyValues,
+  kSelectKey,
+  kInsertKey,
+  kUpsertValue,
+  kDeleteValue,
+  kDeleteKeyValues,
+  kDeleteKeys,
+  kStatementCount
+};
+
+constexpr const char* kStatementSql[kStatementCount] = {
+    "BEGIN",
+    // IMMEDIATE takes the write lock up front, so two writers queue on the
+    // busy wait instead of failing on a lock upgrade.
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+    "SELECT count(*) FROM sqlite_master WHERE name='reg_values'",
+    "SELECT data FROM reg_values WHERE root=?1 AND path_fold=?2 AND name_fold=?3",
+    "SELECT name, data FROM reg_values WHERE root=?1 AND path_fold=?2 ORDER BY name_fold",
+    "SELECT 1 FROM reg_keys WHERE root=?1 AND path_fold=?2",
+    "INSERT OR IGNORE INTO reg_keys(root, path_fold, path) VALUES(?1, ?2, ?3)",
+    // An existing value keeps the spelling of its name, as in the registry.
+    ("INSERT INTO reg_values(root, path_fold, name_fold, name, data) VALUES(?1, ?2, ?3, ?4, ?5)"
+     " ON CONFLICT(root, path_fold, name_fold) DO UPDATE SET data=excluded.data"),
+    "DELETE FROM reg_values WHERE root=?1 AND path_fold=?2 AND name_fold=?3",
+    "DELETE FROM reg_values WHERE root=?1 AND (path_fold=?2 OR substr(path_fold, 1, length(?3))=?3)",
+    "DELETE FROM reg_keys WHERE root=?1 AND (path_fold=?2 OR substr(path_fold, 1, length(?3))=?3)",
+};
+
+// One open SQLite connection to the store file with its statements. The
+// connection the process keeps (below) is one; a store this user may only
+// read gets a fresh one per call, as such an open cannot follow the
+// writers' changes safely for long.
 class Connection {
  public:
-  enum class Purpose { kRead, kWrite };
-
-  explicit Connection(Purpose purpose) {
-    path_ = StorePath();
-    if (purpose == Purpose::kRead ? OpenForReading() : OpenForWriting()) ok_ = Prepare(purpose);
-  }
+  explicit Connection(std::string path) : path_(std::move(path)) {}
   ~Connection() {
+    for (sqlite3_stmt* st : statements_) sqlite3_finalize(st);
+    // Neither folds the log in nor removes it: see Open.
     if (db_) sqlite3_close_v2(db_);
+    if (watch_ >= 0) close(watch_);
   }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  bool ok() const { return ok_; }
-  // A read of a store that nothing has written yet: every value is missing.
-  bool empty() const { return empty_; }
-  // Writes refused before the file was touched: the user may not write it.
-  long refused() const { return refused_; }
+  const std::string& path() const { return path_; }
   sqlite3* db() const { return db_; }
+  bool writable() const { return writable_; }
+
   long Fail(const std::string& why, int rc = SQLITE_CORRUPT) {
-    ok_ = false;
     failed_ = StatusOf(rc, db_);
     if (failed_ == kStatusStoreIoFailed) failed_ = kStatusBadStore;
     // A lock held elsewhere or a full disk passes; only a store that
@@ -161,64 +198,102 @@ class Connection {
     if (failed_ != kStatusStoreBusy && failed_ != kStatusDiskFull) ReportOnce(path_, why);
     return failed_;
   }
-  // Why the open failed, as a status.
+  // Why the connection could not be used, as a status.
   long failed() const { return failed_; }
 
- private:
-  // A reader creates nothing. A store the user may not write (a shared
-  // one) is opened read-only on the side files its writers keep, or, when
-  // there are none, as a file that does not change while it is read: a
-  // writer adds to the log first and never touches the file itself then.
-  bool OpenForReading() {
-    struct stat info;
-    if (stat(path_.c_str(), &info) != 0 && errno == ENOENT) {
-      empty_ = true;
+  bool Open(const std::string& uri, int flags) {
+    if (int rc = sqlite3_open_v2(uri.c_str(), &db_, flags, nullptr); rc != SQLITE_OK) {
+      Fail(db_ ? sqlite3_errmsg(db_) : "out of memory", db_ ? rc : SQLITE_NOMEM);
       return false;
     }
-    std::string uri;
-    int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-    // Opening read-write makes SQLite create the log when it is missing,
-    // which needs the folder.
-    const bool log_there = Exists(path_ + "-wal");
-    const std::string folder = std::filesystem::path(path_).parent_path().string();
-    if (access(path_.c_str(), W_OK) == 0 && (log_there || access(folder.empty() ? "." : folder.c_str(), W_OK) == 0)) {
-      uri = FileUri(path_, "mode=rw");
-      flags |= SQLITE_OPEN_READWRITE;
-    } else if (log_there) {
-      uri = FileUri(path_, "mode=ro&readonly_shm=1");
-      flags |= SQLITE_OPEN_READONLY;
-    } else {
-      uri = FileUri(path_, "mode=ro&immutable=1");
-      flags |= SQLITE_OPEN_READONLY;
+    sqlite3_busy_handler(db_, &BusyWait::Handler, &busy_);
+    writable_ = (flags & SQLITE_OPEN_READWRITE) != 0;
+    if (writable_) {
+      // Readers too: the last connection to close would otherwise fold the
+      // log in and remove it, and the next open would have to build both
+      // anew.
+      int keep = 1;
+      sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+      sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+      // Like the registry's lazy flush: a commit survives the process at
+      // once and reaches the disk at the next checkpoint.
+      sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+      // Other programs open the store afresh, and an open rebuilds the
+      // log's index from the whole log: a log that is only folded in,
+      // never emptied, would grow with every write and be folded in (three
+      // syncs) on every later one. So after a few writes it is folded in
+      // and emptied.
+      sqlite3_wal_hook(db_, &Connection::FoldLog, this);
     }
-    return Open(uri, flags);
-  }
-
-  bool OpenForWriting() {
-    // A store the user may only read is refused here, before SQLite could
-    // leave side files of this user beside it.
-    if (Exists(path_) && access(path_.c_str(), W_OK) != 0 && errno == EACCES) {
-      refused_ = kStatusAccessDenied;
-      return false;
-    }
-    std::error_code ec;
-    auto folder = std::filesystem::path(path_).parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-    if (!Open(FileUri(path_, "mode=rwc"), SQLITE_OPEN_URI | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                              SQLITE_OPEN_NOMUTEX))
-      return false;
-    // Like the registry's lazy flush: a commit survives the process at
-    // once and reaches the disk at the next checkpoint.
-    sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    // Every open is the first one and rebuilds the log's index from the
-    // whole log, forgetting what was folded in before: a log that is only
-    // folded in, never emptied, would grow with every write and be folded
-    // in (three syncs) on every later one. So after a few writes it is
-    // folded in and emptied.
-    sqlite3_wal_hook(db_, &Connection::FoldLog, this);
     return true;
   }
 
+  // Keeps a handle on the file the path names, opened after SQLite's own:
+  // while that file has a name, the connection reaches the store in place.
+  // False when the path names no file, or not the one SQLite opened.
+  bool Watch() {
+    watch_ = open(path_.c_str(), O_PATH | O_CLOEXEC);
+    return watch_ >= 0 && !HasMoved();
+  }
+
+  // The cheap check, before a read: false once the file was deleted or
+  // another was put in its place (its last name is gone). A file moved
+  // away whole keeps its name elsewhere and is only noticed by HasMoved.
+  bool StillNamed() const {
+    struct stat info;
+    return watch_ >= 0 && fstat(watch_, &info) == 0 && info.st_nlink > 0;
+  }
+
+  // The exact check, before a write: whether the path no longer names the
+  // file SQLite has open (deleted, moved away or replaced).
+  bool HasMoved() {
+    int moved = 1;
+    return sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0;
+  }
+
+  // The prepared statement, reset and unbound by its user; null when it
+  // cannot be prepared.
+  sqlite3_stmt* Statement(StatementId id) {
+    sqlite3_stmt*& st = statements_[id];
+    if (!st) sqlite3_prepare_v3(db_, kStatementSql[id], -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    return st;
+  }
+
+  // Whether the tables exist: a read of a store that nothing has written
+  // yet finds every value missing, a write makes them. `ok` false when the
+  // file cannot be used (reported).
+  bool HasSchema(bool& ok) {
+    ok = true;
+    if (has_schema_) return true;
+    sqlite3_stmt* st = Statement(kHasSchema);
+    int rc = st ? sqlite3_step(st) : sqlite3_errcode(db_);
+    if (rc != SQLITE_ROW) {
+      if (st) sqlite3_reset(st);
+      Fail(sqlite3_errmsg(db_), rc);
+      ok = false;
+      return false;
+    }
+    has_schema_ = sqlite3_column_int(st, 0) > 0;
+    sqlite3_reset(st);
+    return has_schema_;
+  }
+
+  // The schema is made once per file, by the first write; WAL lets
+  // readers and a writer of other processes work side by side.
+  bool MakeSchema() {
+    char* err = nullptr;
+    sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (int rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, &err); rc != SQLITE_OK) {
+      std::string why = err ? err : "cannot create the tables";
+      sqlite3_free(err);
+      Fail(why, rc);
+      return false;
+    }
+    has_schema_ = true;
+    return true;
+  }
+
+ private:
   static int FoldLog(void* self, sqlite3* db, const char* schema, int frames) {
     if (frames < kLogFramesToFold) return SQLITE_OK;
     // Never waits: with a reader of another process on the log, as much as
@@ -229,68 +304,190 @@ class Connection {
     return SQLITE_OK;
   }
 
-  bool Open(const std::string& uri, int flags) {
-    if (int rc = sqlite3_open_v2(uri.c_str(), &db_, flags, nullptr); rc != SQLITE_OK) {
-      Fail(db_ ? sqlite3_errmsg(db_) : "out of memory", db_ ? rc : SQLITE_NOMEM);
-      return false;
-    }
-    sqlite3_busy_handler(db_, &BusyWait::Handler, &busy_);
-    if (flags & SQLITE_OPEN_READWRITE) {
-      // Readers too: the last connection to close would otherwise fold the
-      // log in and remove it.
-      int keep = 1;
-      sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
-      sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    }
-    return true;
-  }
-
-  bool Prepare(Purpose purpose) {
-    // The schema is made once per file, by the first write; WAL lets
-    // readers and a writer of other processes work side by side.
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(
-        db_, "SELECT count(*) FROM sqlite_master WHERE name='reg_values'", -1, &st, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_step(st);
-    if (rc != SQLITE_ROW) {
-      sqlite3_finalize(st);
-      Fail(sqlite3_errmsg(db_), rc);
-      return false;
-    }
-    bool has_schema = sqlite3_column_int(st, 0) > 0;
-    sqlite3_finalize(st);
-    if (has_schema) return true;
-    if (purpose == Purpose::kRead) {
-      empty_ = true;
-      return false;
-    }
-    char* err = nullptr;
-    sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    if (int rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, &err); rc != SQLITE_OK) {
-      std::string why = err ? err : "cannot create the tables";
-      sqlite3_free(err);
-      Fail(why, rc);
-      return false;
-    }
-    return true;
-  }
-
   std::string path_;
+  int watch_ = -1;
   sqlite3* db_ = nullptr;
-  bool ok_ = false;
-  bool empty_ = false;
-  long refused_ = kStatusOk;
+  bool writable_ = false;
+  bool has_schema_ = false;
   long failed_ = kStatusBadStore;
+  sqlite3_stmt* statements_[kStatementCount] = {};
   BusyWait busy_;
 };
 
+// The connection the process keeps, so that a call costs a statement and
+// not an open of the file. One thread at a time uses it. A fork closes it
+// first: SQLite's locks belong to the process, and a child using (or only
+// holding) its parent's connection would share them unknowingly.
+struct KeptConnection {
+  std::mutex mutex;
+  std::unique_ptr<Connection> connection;
+};
+
+KeptConnection& Kept() {
+  // Never destroyed: a thread may still use the store while the process
+  // exits, and a close at exit would only release what the exit releases.
+  static KeptConnection* kept = [] {
+    auto* made = new KeptConnection;
+    pthread_atfork([] {
+      Kept().mutex.lock();
+      Kept().connection.reset();
+    },
+                   [] { Kept().mutex.unlock(); }, [] { Kept().mutex.unlock(); });
+    return made;
+  }();
+  return *kept;
+}
+
+// One call's use of the store: the kept connection, checked against the
+// file its path names now, or a fresh one. Holds the kept connection's lock
+// while it lives.
+class Session {
+ public:
+  enum class Purpose { kRead, kWrite };
+
+  explicit Session(Purpose purpose) : kept_(Kept()), lock_(kept_.mutex) {
+    const std::string path = StorePath();
+    ok_ = purpose == Purpose::kRead ? StartReading(path) : StartWriting(path);
+  }
+  ~Session() {
+    if (!connection_) return;
+    // Nothing of a failed call stays open on a connection that is kept.
+    if (!sqlite3_get_autocommit(connection_->db())) sqlite3_exec(connection_->db(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (broken_ && connection_ == kept_.connection.get()) kept_.connection.reset();
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  bool ok() const { return ok_; }
+  // A read of a store that nothing has written yet: every value is missing.
+  bool empty() const { return empty_; }
+  // Writes refused before the file was touched: the user may not write it.
+  long refused() const { return refused_; }
+  // Why the store could not be used, when not ok().
+  long failed() const { return failed_; }
+  sqlite3* db() const { return connection_->db(); }
+  sqlite3_stmt* Statement(StatementId id) { return connection_->Statement(id); }
+
+  // Runs a prepared statement that returns no rows; SQLite's code.
+  int Run(StatementId id) {
+    sqlite3_stmt* st = Statement(id);
+    if (!st) return sqlite3_errcode(db());
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    return rc == SQLITE_ROW ? SQLITE_DONE : rc;
+  }
+
+  // The call failed in a way that may lie in the file or the connection:
+  // the next call starts from a fresh open.
+  void SetBroken() { broken_ = true; }
+
+ private:
+  // The kept connection when it still reaches the file `path` names: for a
+  // write exactly, for a read as far as a cheap check tells.
+  Connection* KeptFor(const std::string& path, bool exactly) {
+    Connection* kept = kept_.connection.get();
+    if (kept && kept->path() == path && (exactly ? !kept->HasMoved() : kept->StillNamed())) return kept;
+    kept_.connection.reset();
+    return nullptr;
+  }
+
+  // A reader creates nothing. A store the user may not write (a shared
+  // one) is opened read-only on the side files its writers keep, or, when
+  // there are none, as a file that does not change while it is read: a
+  // writer adds to the log first and never touches the file itself then.
+  bool StartReading(const std::string& path) {
+    if (Connection* kept = KeptFor(path, false)) return Use(kept, false);
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 && errno == ENOENT) {
+      empty_ = true;
+      return false;
+    }
+    // Opening read-write makes SQLite create the log when it is missing,
+    // which needs the folder.
+    const bool log_there = Exists(path + "-wal");
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (access(path.c_str(), W_OK) == 0 && (log_there || access(folder.empty() ? "." : folder.c_str(), W_OK) == 0))
+      return OpenAndUse(path, FileUri(path, "mode=rw"), SQLITE_OPEN_READWRITE, false);
+    if (log_there) return OpenAndUse(path, FileUri(path, "mode=ro&readonly_shm=1"), SQLITE_OPEN_READONLY, false);
+    return OpenAndUse(path, FileUri(path, "mode=ro&immutable=1"), SQLITE_OPEN_READONLY, false);
+  }
+
+  bool StartWriting(const std::string& path) {
+    // A store the user may only read is refused here, before SQLite could
+    // leave side files of this user beside it.
+    if (access(path.c_str(), W_OK) != 0 && errno == EACCES) {
+      refused_ = kStatusAccessDenied;
+      return false;
+    }
+    if (Connection* kept = KeptFor(path, true)) return Use(kept, true);
+    std::error_code ec;
+    auto folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    return OpenAndUse(path, FileUri(path, "mode=rwc"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true);
+  }
+
+  bool OpenAndUse(const std::string& path, const std::string& uri, int flags, bool writing) {
+    auto connection = std::make_unique<Connection>(path);
+    if (!connection->Open(uri, flags | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX)) {
+      failed_ = connection->failed();
+      return false;
+    }
+    // Only a read-write connection follows the other programs' writes
+    // through the log's shared index; it is the one worth keeping.
+    if (!(flags & SQLITE_OPEN_READWRITE)) {
+      transient_ = std::move(connection);
+      return Use(transient_.get(), writing);
+    }
+    kept_.connection = std::move(connection);
+    // A file replaced while it was opened serves this call only.
+    if (!kept_.connection->Watch()) SetBroken();
+    return Use(kept_.connection.get(), writing);
+  }
+
+  bool Use(Connection* connection, bool writing) {
+    connection_ = connection;
+    bool usable = true;
+    if (connection->HasSchema(usable)) return true;
+    if (!usable) {
+      failed_ = connection->failed();
+      SetBroken();
+      return false;
+    }
+    if (!writing) {
+      empty_ = true;
+      return false;
+    }
+    if (connection->MakeSchema()) return true;
+    failed_ = connection->failed();
+    SetBroken();
+    return false;
+  }
+
+  KeptConnection& kept_;
+  std::unique_lock<std::mutex> lock_;
+  std::unique_ptr<Connection> transient_;
+  Connection* connection_ = nullptr;
+  bool ok_ = false;
+  bool empty_ = false;
+  bool broken_ = false;
+  long refused_ = kStatusOk;
+  long failed_ = kStatusBadStore;
+};
+
+// A prepared statement of a session in use: bound by the caller, reset and
+// unbound when done so that no read stays open on a kept connection.
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &st_, nullptr); }
-  ~Statement() { sqlite3_finalize(st_); }
+  Statement(Session& session, StatementId id) : st_(session.Statement(id)) {}
+  ~Statement() {
+    if (st_) {
+      sqlite3_reset(st_);
+      sqlite3_clear_bindings(st_);
+    }
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
-  bool ok() const { return rc_ == SQLITE_OK; }
+  bool ok() const { return st_ != nullptr; }
   Statement& Bind(int i, std::uint32_t v) {
     sqlite3_bind_int64(st_, i, v);
     return *this;
@@ -313,7 +510,6 @@ class Statement {
 
  private:
   sqlite3_stmt* st_ = nullptr;
-  int rc_ = SQLITE_ERROR;
 };
 
 // Every key along the path, from the top: a write creates them all.
@@ -328,10 +524,8 @@ std::vector<std::string> KeyChain(const std::string& path) {
 // Reads values of one key on an open connection, one statement for all.
 class ValueReader {
  public:
-  ValueReader(sqlite3* db, std::uint32_t root, const std::string& key_path)
-      : st_(db, "SELECT data FROM reg_values WHERE root=?1 AND path_fold=?2 AND name_fold=?3"),
-        root_(NormalRoot(root)),
-        path_fold_(FoldCase(key_path)) {}
+  ValueReader(Session& session, std::uint32_t root, const std::string& key_path)
+      : st_(session, kSelectValue), root_(NormalRoot(root)), path_fold_(FoldCase(key_path)) {}
   bool ok() const { return st_.ok(); }
 
   long Read(const std::string& name, std::string& text) {
@@ -354,58 +548,67 @@ class ValueReader {
 
 // Writes values of one key inside the caller's transaction, creating the
 // key and every key above it first.
-long WriteValues(sqlite3* db, std::uint32_t root, const std::string& key_path,
+long WriteValues(Session& session, std::uint32_t root, const std::string& key_path,
                  const std::vector<StoreValue>& values) {
   root = NormalRoot(root);
-  Statement key(db, "INSERT OR IGNORE INTO reg_keys(root, path_fold, path) VALUES(?1, ?2, ?3)");
-  if (!key.ok()) return kStatusStoreIoFailed;
-  for (const std::string& path : KeyChain(key_path)) {
-    key.Reset();
-    key.Bind(1, root).Bind(2, FoldCase(path)).Bind(3, path);
-    if (int rc = key.Step(); rc != SQLITE_DONE) return StatusOf(rc, db);
+  {
+    Statement key(session, kInsertKey);
+    if (!key.ok()) return kStatusStoreIoFailed;
+    for (const std::string& path : KeyChain(key_path)) {
+      key.Reset();
+      key.Bind(1, root).Bind(2, FoldCase(path)).Bind(3, path);
+      if (int rc = key.Step(); rc != SQLITE_DONE) return StatusOf(rc, key.db());
+    }
   }
-  // An existing value keeps the spelling of its name, as in the registry.
-  Statement value(db,
-                  "INSERT INTO reg_values(root, path_fold, name_fold, name, data)"
-                  " VALUES(?1, ?2, ?3, ?4, ?5)"
-                  " ON CONFLICT(root, path_fold, name_fold) DO UPDATE SET data=excluded.data");
+  Statement value(session, kUpsertValue);
   if (!value.ok()) return kStatusStoreIoFailed;
   const std::string path_fold = FoldCase(key_path);
   for (const StoreValue& v : values) {
     value.Reset();
     value.Bind(1, root).Bind(2, path_fold).Bind(3, FoldCase(v.name)).Bind(4, v.name).Bind(5, v.text);
-    if (int rc = value.Step(); rc != SQLITE_DONE) return StatusOf(rc, db);
+    if (int rc = value.Step(); rc != SQLITE_DONE) return StatusOf(rc, value.db());
   }
   return kStatusOk;
 }
 
-// Runs `body` (returning a status) in one write transaction: all of its
-// changes are kept or none. IMMEDIATE takes the write lock up front, so two
-// writers queue on the busy timeout instead of failing on a lock upgrade.
+// A failure that may lie in the file or the connection, not in a lock held
+// by another program.
+bool MayBeBroken(long status) {
+  return status == kStatusBadStore || status == kStatusStoreIoFailed || status == kStatusStoreCannotOpen;
+}
+
+// Runs `body` (taking the session, returning a status) in one write
+// transaction: all of its changes are kept or none.
 template <typename Body>
 long InWriteTransaction(Body&& body) {
-  Connection conn(Connection::Purpose::kWrite);
-  if (conn.refused() != kStatusOk) return conn.refused();
-  if (!conn.ok()) return conn.failed();
-  sqlite3* db = conn.db();
-  int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return StatusOf(rc, db);
-  long status = body(db);
-  if (status == kStatusOk) status = StatusOf(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
-  if (status != kStatusOk) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  Session session(Session::Purpose::kWrite);
+  if (session.refused() != kStatusOk) return session.refused();
+  if (!session.ok()) return session.failed();
+  int rc = session.Run(kBeginWrite);
+  if (rc != SQLITE_DONE) {
+    const long status = StatusOf(rc, session.db());
+    if (MayBeBroken(status)) session.SetBroken();
+    return status;
+  }
+  long status = body(session);
+  if (status == kStatusOk) status = StatusOf(session.Run(kCommit), session.db());
+  if (status != kStatusOk) session.Run(kRollback);
+  if (MayBeBroken(status)) session.SetBroken();
   return status;
 }
 
-// Runs `body` (returning a status) on one read connection, in one read
-// transaction so that it sees one state of the store.
+// Runs `body` (taking the session, returning a status) on one read
+// connection, in one read transaction so that it sees one state of the
+// store. A body of one statement is a transaction by itself (`single`).
 template <typename Body>
-long InReadTransaction(Body&& body) {
-  Connection conn(Connection::Purpose::kRead);
-  if (conn.empty()) return kStatusNotFound;
-  if (!conn.ok()) return conn.failed();
-  sqlite3_exec(conn.db(), "BEGIN", nullptr, nullptr, nullptr);
-  long status = body(conn.db());
-  sqlite3_exec(conn.db(), "COMMIT", nullptr, nullptr, nullptr);
+long InReadTransaction(Body&& body, bool single = false) {
+  Session session(Session::Purpose::kRead);
+  if (session.empty()) return kStatusNotFound;
+  if (!session.ok()) return session.failed();
+  if (!single) session.Run(kBeginRead);
+  long status = body(session);
+  if (!single) session.Run(kCommit);
+  if (MayBeBroken(status)) session.SetBroken();
   return status;
 }
 
@@ -468,11 +671,13 @@ long ReadRegistryText(std::uint32_t root, const std::string& key_path, const std
                       std::string& text) {
   text.clear();
   if (!CheckKeyPath(key_path)) return kStatusInvalidParameter;
-  return InReadTransaction([&](sqlite3* db) {
-    ValueReader reader(db, root, key_path);
-    if (!reader.ok()) return kStatusStoreIoFailed;
-    return reader.Read(name, text);
-  });
+  return InReadTransaction(
+      [&](Session& session) {
+        ValueReader reader(session, root, key_path);
+        if (!reader.ok()) return kStatusStoreIoFailed;
+        return reader.Read(name, text);
+      },
+      true);
 }
 
 long WriteRegistryText(std::uint32_t root, const std::string& key_path, const std::string& name,
@@ -483,15 +688,15 @@ long WriteRegistryText(std::uint32_t root, const std::string& key_path, const st
 long WriteRegistryTexts(std::uint32_t root, const std::string& key_path,
                         const std::vector<StoreValue>& values) {
   if (!CheckKeyPath(key_path)) return kStatusInvalidParameter;
-  return InWriteTransaction([&](sqlite3* db) { return WriteValues(db, root, key_path, values); });
+  return InWriteTransaction([&](Session& session) { return WriteValues(session, root, key_path, values); });
 }
 
 std::vector<std::string> ReadRegistryTexts(std::uint32_t root, const std::string& key_path,
                                            const std::vector<std::string>& names) {
   std::vector<std::string> texts(names.size());
   if (names.empty() || !CheckKeyPath(key_path)) return texts;
-  InReadTransaction([&](sqlite3* db) {
-    ValueReader reader(db, root, key_path);
+  InReadTransaction([&](Session& session) {
+    ValueReader reader(session, root, key_path);
     if (!reader.ok()) return kStatusStoreIoFailed;
     for (std::size_t i = 0; i < names.size(); ++i) reader.Read(names[i], texts[i]);
     return kStatusOk;
@@ -502,8 +707,8 @@ std::vector<std::string> ReadRegistryTexts(std::uint32_t root, const std::string
 std::vector<StoreValue> ReadRegistryKeyValues(std::uint32_t root, const std::string& key_path) {
   std::vector<StoreValue> values;
   if (!IsValidKeyPath(key_path)) return values;
-  InReadTransaction([&](sqlite3* db) {
-    Statement st(db, "SELECT name, data FROM reg_values WHERE root=?1 AND path_fold=?2 ORDER BY name_fold");
+  InReadTransaction([&](Session& session) {
+    Statement st(session, kSelectKeyValues);
     if (!st.ok()) return kStatusStoreIoFailed;
     st.Bind(1, NormalRoot(root)).Bind(2, FoldCase(key_path));
     while (st.Step() == SQLITE_ROW) {
@@ -517,12 +722,14 @@ std::vector<StoreValue> ReadRegistryKeyValues(std::uint32_t root, const std::str
 
 bool RegistryKeyExists(std::uint32_t root, const std::string& key_path) {
   if (!IsValidKeyPath(key_path)) return false;
-  return InReadTransaction([&](sqlite3* db) {
-           Statement st(db, "SELECT 1 FROM reg_keys WHERE root=?1 AND path_fold=?2");
-           if (!st.ok()) return kStatusStoreIoFailed;
-           st.Bind(1, NormalRoot(root)).Bind(2, FoldCase(key_path));
-           return st.Step() == SQLITE_ROW ? kStatusOk : kStatusNotFound;
-         }) == kStatusOk;
+  return InReadTransaction(
+             [&](Session& session) {
+               Statement st(session, kSelectKey);
+               if (!st.ok()) return kStatusStoreIoFailed;
+               st.Bind(1, NormalRoot(root)).Bind(2, FoldCase(key_path));
+               return st.Step() == SQLITE_ROW ? kStatusOk : kStatusNotFound;
+             },
+             true) == kStatusOk;
 }
 
 long DeleteRegistryKey(std::uint32_t root, const std::string& key_path) {
@@ -530,10 +737,10 @@ long DeleteRegistryKey(std::uint32_t root, const std::string& key_path) {
   if (!RegistryKeyExists(root, key_path)) return kStatusNotFound;
   std::string fold = FoldCase(key_path);
   std::string below = fold + "\\";
-  return InWriteTransaction([&](sqlite3* db) {
-    for (const char* sql : {"DELETE FROM reg_values WHERE root=?1 AND (path_fold=?2 OR substr(path_fold, 1, length(?3))=?3)",
-                            "DELETE FROM reg_keys WHERE root=?1 AND (path_fold=?2 OR substr(path_fold, 1, length(?3))=?3)"}) {
-      Statement st(db, sql);
+  return InWriteTransaction([&](Session& session) {
+    for (StatementId id : {kDeleteKeyValues, kDeleteKeys}) {
+      Statement st(session, id);
+      if (!st.ok()) return kStatusStoreIoFailed;
       st.Bind(1, NormalRoot(root)).Bind(2, fold).Bind(3, below);
       if (int rc = st.Step(); rc != SQLITE_DONE) return StatusOf(rc, st.db());
     }
@@ -544,16 +751,22 @@ long DeleteRegistryKey(std::uint32_t root, const std::string& key_path) {
 long DeleteRegistryValue(std::uint32_t root, const std::string& key_path, const std::string& name) {
   if (!IsValidKeyPath(key_path)) return kStatusInvalidParameter;
   bool deleted = false;
-  long status = InWriteTransaction([&](sqlite3* db) {
-    Statement st(db, "DELETE FROM reg_values WHERE root=?1 AND path_fold=?2 AND name_fold=?3");
+  long status = InWriteTransaction([&](Session& session) {
+    Statement st(session, kDeleteValue);
     if (!st.ok()) return kStatusStoreIoFailed;
     st.Bind(1, NormalRoot(root)).Bind(2, FoldCase(key_path)).Bind(3, FoldCase(name));
     if (int rc = st.Step(); rc != SQLITE_DONE) return StatusOf(rc, st.db());
-    deleted = sqlite3_changes(db) > 0;
+    deleted = sqlite3_changes(session.db()) > 0;
     return kStatusOk;
   });
   if (status != kStatusOk) return status;
   return deleted ? kStatusOk : kStatusNotFound;
+}
+
+void CloseStore() {
+  KeptConnection& kept = Kept();
+  std::lock_guard<std::mutex> lock(kept.mutex);
+  kept.connection.reset();
 }
 
 std::string ReadProductValue(const std::string& name) {
@@ -588,9 +801,9 @@ namespace {
 
 // The current account's key path read on an open connection: the empty
 // text without an account (or with one that cannot name a key).
-std::string AccountKeyPathOn(sqlite3* db) {
+std::string AccountKeyPathOn(Session& session) {
   std::string account;
-  ValueReader product(db, kMachineRoot, kProductKeyPath);
+  ValueReader product(session, kMachineRoot, kProductKeyPath);
   if (!product.ok() || product.Read("CurrentSerial", account) != kStatusOk || account.empty()) return {};
   std::string key_path = AccountKeyPathFor(account);
   return CheckKeyPath(key_path) ? key_path : std::string();
@@ -601,21 +814,41 @@ std::string AccountKeyPathOn(sqlite3* db) {
 long WriteAccountValues(const std::vector<StoreValue>& values) {
   // The account number is read in the same transaction, so the values land
   // under the account that is current when they are written.
-  return InWriteTransaction([&](sqlite3* db) {
-    std::string key_path = AccountKeyPathOn(db);
+  return InWriteTransaction([&](Session& session) {
+    std::string key_path = AccountKeyPathOn(session);
     if (key_path.empty()) return kStatusInvalidParameter;
-    return WriteValues(db, kMachineRoot, key_path, values);
+    return WriteValues(session, kMachineRoot, key_path, values);
   });
 }
 
 std::vector<std::string> ReadAccountValues(const std::vector<std::string>& names) {
   std::vector<std::string> texts(names.size());
-  InReadTransaction([&](sqlite3* db) {
-    std::string key_path = AccountKeyPathOn(db);
+  InReadTransaction([&](Session& session) {
+    std::string key_path = AccountKeyPathOn(session);
     if (key_path.empty()) return kStatusInvalidParameter;
-    ValueReader reader(db, kMachineRoot, key_path);
+    ValueReader reader(session, kMachineRoot, key_path);
     if (!reader.ok()) return kStatusStoreIoFailed;
     for (std::size_t i = 0; i < names.size(); ++i) reader.Read(names[i], texts[i]);
+    return kStatusOk;
+  });
+  return texts;
+}
+
+std::vector<std::string> ReadProductAndAccountValues(const std::vector<std::string>& product_names,
+                                                     const std::vector<std::string>& account_names) {
+  std::vector<std::string> texts(product_names.size() + account_names.size());
+  InReadTransaction([&](Session& session) {
+    {
+      ValueReader product(session, kMachineRoot, kProductKeyPath);
+      if (!product.ok()) return kStatusStoreIoFailed;
+      for (std::size_t i = 0; i < product_names.size(); ++i) product.Read(product_names[i], texts[i]);
+    }
+    const std::string key_path = AccountKeyPathOn(session);
+    if (key_path.empty()) return kStatusInvalidParameter;
+    ValueReader reader(session, kMachineRoot, key_path);
+    if (!reader.ok()) return kStatusStoreIoFailed;
+    for (std::size_t i = 0; i < account_names.size(); ++i)
+      reader.Read(account_names[i], texts[product_names.size() + i]);
     return kStatusOk;
   });
   return texts;

@@ -4,7 +4,16 @@
 // text values, names matched without regard to letter case) kept in one
 // SQLite file. Nothing is cached: every read and every write goes to the file
 // at once, so a value written by one process is seen by the next read in any
-// other. Texts are Windows-1252 bytes.
+// other. Each read and each write is whole; a store another program holds
+// locked is waited for, as told below. Texts are Windows-1252 bytes.
+//
+// The process keeps one connection to the file between calls, used by one
+// thread at a time; any thread may call. Each call works the path out
+// again, so a changed environment is followed at once. A store file deleted
+// or replaced by another program is left at the next call; one moved away
+// whole is still read until the next write, which always goes to the file
+// the path names. A fork closes the connection first; parent and child
+// open their own.
 //
 // The file is named by the environment variable QUILLCART_STORE when it is
 // set, otherwise it is $XDG_CONFIG_HOME/quillcart/store.db (or
@@ -124,6 +133,11 @@ long DeleteRegistryKey(std::uint32_t root, const std::string& key_path);
 // installer removes values.
 long DeleteRegistryValue(std::uint32_t root, const std::string& key_path, const std::string& name);
 
+// Closes the connection the process keeps, so that another program may be
+// the only one using the file (the last to close may fold the log in and
+// remove it). The next call opens the file again.
+void CloseStore();
+
 // Values under the product key (machine root). A missing key or value, or any
 // read failure, gives the empty text; writes return the status, which callers
 // may ignore.
@@ -156,5 +170,12 @@ long WriteAccountValue(const std::string& name, const std::string& text);
 // kStatusInvalidParameter) and every value reads as the empty text.
 long WriteAccountValues(const std::vector<StoreValue>& values);
 std::vector<std::string> ReadAccountValues(const std::vector<std::string>& names);
+
+// Values under the product key and under the current merchant account's
+// key in one read, as one state of the store: the texts of
+// `product_names`, then those of `account_names` (empty without an
+// account), each missing one as the empty text.
+std::vector<std::string> ReadProductAndAccountValues(const std::vector<std::string>& product_names,
+                                                     const std::vector<std::string>& account_names);
 
 }  // namespace quillcart

@@ -1,9 +1,12 @@
 #include "services/text_ops.h"
 
+#include <array>
 #include <cmath>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace quillcart {
 namespace {
@@ -82,8 +85,35 @@ char FoldCase(char c) {
 }
 
 std::string FoldCase(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) c = FoldCase(c);
+  // The button writers fold the whole button once per field they set, so
+  // this runs over every byte of a catalogue many times: eight plain ASCII
+  // bytes at a time, the code page's other bytes by table.
+  static const auto kFolded = [] {
+    std::array<char, 256> folded{};
+    for (int i = 0; i < 256; ++i) folded[static_cast<std::size_t>(i)] = FoldCase(static_cast<char>(i));
+    return folded;
+  }();
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  std::string out(text.size(), '\0');
+  const char* from = text.data();
+  char* to = out.data();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, from + i, 8);
+    if ((word & kHighBits) == 0) {
+      // Bytes below 0x80 only, so no sum below carries into the next byte:
+      // the high bit tells >= 'A' and > 'Z'; capitals gain 0x20.
+      const std::uint64_t at_least_a = word + 0x3F3F3F3F3F3F3F3Full;
+      const std::uint64_t beyond_z = word + 0x2525252525252525ull;
+      word |= ((at_least_a & ~beyond_z) & kHighBits) >> 2;
+      std::memcpy(to + i, &word, 8);
+    } else {
+      for (std::size_t j = i; j < i + 8; ++j) to[j] = kFolded[static_cast<unsigned char>(from[j])];
+    }
+  }
+  for (; i < n; ++i) to[i] = kFolded[static_cast<unsigned char>(from[i])];
   return out;
 }
 

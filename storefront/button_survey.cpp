@@ -1,6 +1,7 @@
 #include "storefront/button_survey.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "services/encodings.h"
 #include "services/endpoints.h"
@@ -31,23 +32,51 @@ std::size_t FindFormStart(const std::string& page, std::size_t from) {
   }
 }
 
-// Just past the ">" of the next "</form" end tag at or after `from`.
+// Just past the ">" of the next "</form" end tag at or after `from` and
+// before `limit` (the next form's start). An end tag whose ">" comes only
+// after `limit` does not close the form: looking further would read the
+// rest of the page once per form.
 std::size_t FindFormEnd(const std::string& page, std::size_t from, std::size_t limit) {
   static const FoldedPattern kEnd("</form");
   while (true) {
     std::size_t at = kEnd.Find(page.data(), page.size(), from, limit);
     if (at == std::string::npos) return std::string::npos;
     if (IsTagStartAt(page, at, kEnd.size())) {
-      std::size_t close = page.find('>', at);
-      return close == std::string::npos ? std::string::npos : close + 1;
+      const std::size_t stop = std::min(limit, page.size());
+      const void* close = std::memchr(page.data() + at, '>', stop - at);
+      return close ? static_cast<std::size_t>(static_cast<const char*>(close) - page.data()) + 1 : std::string::npos;
     }
     from = at + 1;
   }
 }
 
-int LineAt(const std::string& page, std::size_t offset) {
-  return 1 + static_cast<int>(std::count(page.begin(), page.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
-}
+// Line numbers of offsets asked in ascending order: each stretch of the
+// page is counted once, so a page costs the same however many buttons it
+// holds.
+class LineCounter {
+ public:
+  explicit LineCounter(const std::string& page) : page_(page) {}
+
+  // The line of `offset`, from 1.
+  int LineAt(std::size_t offset) {
+    if (offset < counted_to_) {
+      counted_to_ = 0;
+      line_ = 1;
+    }
+    // memchr leaps over the text of a line at once.
+    const char* const end = page_.data() + offset;
+    for (const char* at = page_.data() + counted_to_;
+         (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr; ++at)
+      ++line_;
+    counted_to_ = offset;
+    return line_;
+  }
+
+ private:
+  const std::string& page_;
+  std::size_t counted_to_ = 0;
+  int line_ = 1;
+};
 
 bool Contains(const std::string& folded_haystack, const std::string& needle) {
   return !needle.empty() && folded_haystack.find(FoldCase(needle)) != std::string::npos;
@@ -79,9 +108,40 @@ bool HasField(const std::vector<std::pair<std::string, std::string>>& fields, co
   return std::any_of(fields.begin(), fields.end(), [&](const auto& f) { return BareName(f.first) == bare; });
 }
 
-void SurveyOne(const std::string& form, SurveyedButton& button, const std::string& key) {
-  oxmHTML scanner;
-  int code = scanner.Load(form + " ");
+// The kind of store form `scanner` holds, by the first control named for
+// it (digits aside): an add-item control makes a purchase button whatever
+// else the form holds, then view-cart, then get-orders. False for a form of
+// another kind.
+bool StoreFormKindOf(const oxmHTML& scanner, StoreFormKind& kind) {
+  // Every tag of every form of the page is asked: compared in place.
+  auto bare_name_is = [](const std::string& name, const char* bare) {
+    for (char c : name) {
+      if (c >= '0' && c <= '9') continue;
+      if (*bare == '\0' || FoldCase(c) != *bare) return false;
+      ++bare;
+    }
+    return *bare == '\0';
+  };
+  bool cart = false, orders = false;
+  for (int i = 0; i < scanner.TagCount(); ++i) {
+    const TagRecord* tag = scanner.Tag(i);
+    auto named = std::find_if(tag->attributes.begin(), tag->attributes.end(), [](const TagAttribute& a) {
+      return a.name.size() == 4 && FoldCase(a.name) == "name";
+    });
+    if (named == tag->attributes.end()) continue;
+    if (bare_name_is(named->value, "additem")) {
+      kind = StoreFormKind::kPurchase;
+      return true;
+    }
+    cart = cart || bare_name_is(named->value, "openshopcart");
+    orders = orders || bare_name_is(named->value, "getorders");
+  }
+  if (cart) kind = StoreFormKind::kViewCart;
+  else if (orders) kind = StoreFormKind::kGetOrders;
+  return cart || orders;
+}
+
+void SurveyOne(const oxmHTML& scanner, int code, SurveyedButton& button, const std::string& key) {
   if (code == kScanOddMarkup)
     button.problems.push_back("odd markup inside the form (a \"<\" inside a tag, or an \"=\" without a name)");
   button.action = scanner.AttributeValue(0, "action");
@@ -163,24 +223,23 @@ std::vector<SurveyedButton> SurveyStoreButtons(const std::string& page, const st
                                                const std::string& account, const std::string& order_endpoint,
                                                const std::string& retrieve_endpoint) {
   std::vector<SurveyedButton> buttons;
+  LineCounter lines(page);
+  oxmHTML scanner;
   std::size_t at = FindFormStart(page, 0);
   while (at != std::string::npos) {
     std::size_t next = FindFormStart(page, at + 1);
-    std::size_t end = FindFormEnd(page, at, next == std::string::npos ? page.size() : next);
+    const std::size_t limit = next == std::string::npos ? page.size() : next;
+    std::size_t end = FindFormEnd(page, at, limit);
     const bool closed = end != std::string::npos;
-    const std::string form = page.substr(at, (closed ? end : (next == std::string::npos ? page.size() : next)) - at);
+    // The scanner leaves the last character unscanned.
+    const int code = scanner.Load(page.substr(at, (closed ? end : limit) - at) + " ");
 
     SurveyedButton button;
-    bool store_form = true;
-    if (FindFieldAttribute(form, "additem", "name", button.action)) button.kind = StoreFormKind::kPurchase;
-    else if (FindFieldAttribute(form, "openshopcart", "name", button.action)) button.kind = StoreFormKind::kViewCart;
-    else if (FindFieldAttribute(form, "getorders", "name", button.action)) button.kind = StoreFormKind::kGetOrders;
-    else store_form = false;
-    if (store_form) {
+    if (StoreFormKindOf(scanner, button.kind)) {
       button.offset = at;
-      button.line = LineAt(page, at);
+      button.line = lines.LineAt(at);
       if (!closed) button.problems.push_back("the form has no </form>");
-      SurveyOne(form, button, key);
+      SurveyOne(scanner, code, button, key);
       button.endpoint = JudgeEndpoint(
           button.action, button.kind == StoreFormKind::kGetOrders ? retrieve_endpoint : order_endpoint);
       button.other_merchant = !account.empty() && !button.merchant.empty() && button.merchant != account;

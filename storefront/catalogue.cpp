@@ -1,6 +1,7 @@
 #include "storefront/catalogue.h"
 
 #include "services/text_ops.h"
+#include "storefront/text_search.h"
 
 namespace quillcart {
 
@@ -91,12 +92,26 @@ bool CatalogueProducts(const std::vector<CsvRow>& rows, std::vector<CataloguePro
   return true;
 }
 
+namespace {
+
+// Found in place, letter case ignored: a page of a large catalogue is
+// megabytes.
+std::size_t FindStartMarker(const std::string& page) {
+  static const FoldedPattern kStart(kCatalogueStartMarker);
+  return kStart.Find(page.data(), page.size(), 0);
+}
+
+}  // namespace
+
+bool HasCatalogueMarker(const std::string& page) { return FindStartMarker(page) != std::string::npos; }
+
 bool PlaceAtCatalogueMarker(std::string& page, const std::vector<std::string>& buttons) {
-  const std::string folded = FoldCase(page);
-  const std::size_t start = folded.find(FoldCase(kCatalogueStartMarker));
+  static const FoldedPattern kStart(kCatalogueStartMarker);
+  static const FoldedPattern kEnd(kCatalogueEndMarker);
+  const std::size_t start = FindStartMarker(page);
   if (start == std::string::npos) return false;
-  const std::size_t after_start = start + std::string(kCatalogueStartMarker).size();
-  std::size_t end = folded.find(FoldCase(kCatalogueEndMarker), after_start);
+  const std::size_t after_start = start + kStart.size();
+  std::size_t end = kEnd.Find(page.data(), page.size(), after_start);
   std::string block = "\r\n";
   for (const std::string& button : buttons) block += button + "\r\n";
   if (end == std::string::npos) {

@@ -46,6 +46,9 @@ bool CatalogueProducts(const std::vector<CsvRow>& rows, std::vector<CataloguePro
 inline constexpr const char* kCatalogueStartMarker = "<!-- quillcart:catalogue -->";
 inline constexpr const char* kCatalogueEndMarker = "<!-- /quillcart:catalogue -->";
 
+// True when the page holds the start marker (letter case ignored).
+bool HasCatalogueMarker(const std::string& page);
+
 // The page with `buttons` between the markers; false (page untouched) when
 // it has no start marker.
 bool PlaceAtCatalogueMarker(std::string& page, const std::vector<std::string>& buttons);

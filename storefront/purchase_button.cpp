@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "services/store.h"
 #include "services/text_ops.h"
 #include "storefront/html_scanner.h"
+#include "storefront/text_search.h"
 
 namespace quillcart {
 namespace {
@@ -28,7 +30,7 @@ bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 std::size_t FindIgnoreCase(const std::string& text, const std::string& pattern,
                            std::size_t from = 0) {
   if (pattern.empty() || from > text.size()) return kNpos;
-  return FoldCase(text).find(FoldCase(pattern), from);
+  return FoldedPattern(pattern).Find(text.data(), text.size(), from);
 }
 
 // The working copy the editing operations search: lower case, comments
@@ -50,23 +52,40 @@ void Warn(const char* caption, const std::string& text, PromptIcon icon = Prompt
 
 std::string YesNo(bool on) { return on ? "yes" : "no"; }
 
-bool ProtectionOn() {
-  const std::string security = ReadAccountValue(kSecurityValueName);
-  return security == "encrypt" || security == "force";
+// What writing a button takes from the store, read once per button: a
+// catalogue writes thousands, and each read is a visit to the store file.
+struct WriterSettings {
+  std::string order_endpoint;  // nCGIPath
+  std::string company;         // CurrentCompany
+  std::string account;         // CurrentSerial
+  bool protection = false;     // the account asks for protected fields
+  std::string stored_key;      // EncryptionKey as stored
+  std::string key_check;       // EncryptionKeyCheck
+};
+
+WriterSettings ReadWriterSettings() {
+  WriterSettings s;
+  const std::vector<std::string> stored =
+      ReadProductAndAccountValues({"nCGIPath", "CurrentCompany", "CurrentSerial"},
+                                  {kSecurityValueName, kEncryptionKeyValueName, kEncryptionKeyCheckValueName});
+  s.order_endpoint = stored[0];
+  s.company = stored[1];
+  s.account = stored[2];
+  s.protection = stored[3] == "encrypt" || stored[3] == "force";
+  s.stored_key = stored[4];
+  s.key_check = stored[5];
+  return s;
 }
 
 // The merchant's private key when the account asks for protection.
-std::string ProtectionKey() {
-  if (ProtectionOn()) return DecodeStoredKey(ReadAccountValue(kEncryptionKeyValueName));
-  return std::string();
+std::string ProtectionKey(const WriterSettings& s) {
+  return s.protection ? DecodeStoredKey(s.stored_key) : std::string();
 }
 
 // A key stored on another computer decodes to other bytes here; buttons
 // enciphered with them could never be read by the service.
-bool ProtectionKeyUsable() {
-  if (!ProtectionOn()) return true;
-  return StoredKeyCheckHolds(ReadAccountValue(kEncryptionKeyValueName),
-                             ReadAccountValue(kEncryptionKeyCheckValueName));
+bool ProtectionKeyUsable(const WriterSettings& s) {
+  return !s.protection || StoredKeyCheckHolds(s.stored_key, s.key_check);
 }
 
 }  // namespace
@@ -79,9 +98,32 @@ PurchaseButton::PurchaseButton(const std::string& html, const std::string& locat
 }
 
 void PurchaseButton::Reset() {
-  PurchaseButton defaults;
-  defaults.page_location = std::move(page_location);
-  *this = std::move(defaults);
+  // Field by field from a record made once: a fresh record would bring its
+  // five hundred empty options to move over, for every button read.
+  static const PurchaseButton kDefaults;
+  for (PurchaseOption& option : options) {
+    if (!option.group.empty() || !option.label.empty() || option.adjustment != 0) option = PurchaseOption();
+  }
+  option_count = kDefaults.option_count;
+  option_style = kDefaults.option_style;
+  for (std::string* text : {&sku, &description, &quantity_discounts, &caption, &checkout_target,
+                            &personal_message, &continue_shopping})
+    text->clear();
+  price = kDefaults.price;
+  weight = kDefaults.weight;
+  quantity_lock = kDefaults.quantity_lock;
+  image_width = kDefaults.image_width;
+  image_height = kDefaults.image_height;
+  message_columns = kDefaults.message_columns;
+  message_rows = kDefaults.message_rows;
+  taxable = kDefaults.taxable;
+  free_shipping = kDefaults.free_shipping;
+  no_shopping_cart = kDefaults.no_shopping_cart;
+  image_button = kDefaults.image_button;
+  quantity_box = kDefaults.quantity_box;
+  no_minimums = kDefaults.no_minimums;
+  whole_quantities_only = kDefaults.whole_quantities_only;
+  quantity_discount = kDefaults.quantity_discount;
 }
 
 bool PurchaseButton::AddOption(const std::string& group, const std::string& label,
@@ -239,9 +281,13 @@ struct TagSpan {
 bool ReadTag(const std::string& copy, std::size_t open, TagSpan& tag) {
   std::size_t i = open + 1;
   if (i >= copy.size() || !std::isalpha(static_cast<unsigned char>(copy[i]))) return false;
-  tag = TagSpan();
+  // Cleared rather than replaced: a search reads many tags into one record.
   tag.open = open;
-  while (i < copy.size() && IsNameChar(copy[i])) tag.name.push_back(copy[i++]);
+  tag.close = kNpos;
+  tag.name.clear();
+  tag.attributes.clear();
+  while (i < copy.size() && IsNameChar(copy[i])) ++i;
+  tag.name.assign(copy, open + 1, i - open - 1);
   for (;;) {
     while (i < copy.size() && (IsBlank(copy[i]) || copy[i] == '/')) ++i;
     if (i >= copy.size()) return true;
@@ -251,9 +297,8 @@ bool ReadTag(const std::string& copy, std::size_t open, TagSpan& tag) {
     }
     AttributeSpan a;
     a.name_at = i;
-    while (i < copy.size() && !IsBlank(copy[i]) && copy[i] != '=' && copy[i] != '>') {
-      a.name.push_back(copy[i++]);
-    }
+    while (i < copy.size() && !IsBlank(copy[i]) && copy[i] != '=' && copy[i] != '>') ++i;
+    a.name.assign(copy, a.name_at, i - a.name_at);
     std::size_t j = i;
     while (j < copy.size() && IsBlank(copy[j])) ++j;
     if (j < copy.size() && copy[j] == '=' && !a.name.empty()) {
@@ -290,18 +335,50 @@ std::string ValueText(const std::string& copy, const AttributeSpan& a) {
   return v;
 }
 
+// Whether the attribute's value, without its quotes and its digits, is
+// `wanted`; compared in place, as every tag of a button is asked.
+bool ValueWithoutDigitsIs(const std::string& copy, const AttributeSpan& a, const std::string& wanted) {
+  std::size_t from = a.value_from, to = a.value_to;
+  if (to > from && (copy[from] == '"' || copy[from] == '\'')) {
+    ++from;
+    to = to - from >= 1 ? to - 1 : from;
+  }
+  std::size_t matched = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    const char c = copy[i];
+    if (c >= '0' && c <= '9') continue;
+    if (matched == wanted.size() || wanted[matched] != c) return false;
+    ++matched;
+  }
+  return matched == wanted.size();
+}
+
 // The first form control whose name attribute, without its digits, is
 // `field` (as the reader matches names: additem2 is additem).
+// Whether `wanted` occurs in `copy` with nothing but digits between its
+// letters, as any name that matches it must: most fields a writer sets are
+// not in the button yet, and this answers for them without reading a tag.
+bool MayHoldName(const std::string& copy, const std::string& wanted) {
+  for (std::size_t at = copy.find(wanted[0]); at != kNpos; at = copy.find(wanted[0], at + 1)) {
+    std::size_t matched = 1;
+    for (std::size_t i = at + 1; i < copy.size() && matched < wanted.size(); ++i) {
+      if (copy[i] == wanted[matched]) ++matched;
+      else if (copy[i] < '0' || copy[i] > '9') break;
+    }
+    if (matched == wanted.size()) return true;
+  }
+  return false;
+}
+
 bool FindField(const std::string& copy, const std::string& field, TagSpan& found) {
   const std::string wanted = FoldCase(StripCharacters(field, "0123456789"));
-  if (wanted.empty()) return false;
+  if (wanted.empty() || !MayHoldName(copy, wanted)) return false;
+  TagSpan tag;
   for (std::size_t at = copy.find('<'); at != kNpos; at = copy.find('<', at + 1)) {
-    TagSpan tag;
     if (!ReadTag(copy, at, tag)) continue;
     if (IsFormControl(tag.name)) {
       const AttributeSpan* name = tag.Attribute("name");
-      if (name && name->has_value &&
-          StripCharacters(ValueText(copy, *name), "0123456789") == wanted) {
+      if (name && name->has_value && ValueWithoutDigitsIs(copy, *name, wanted)) {
         found = std::move(tag);
         return true;
       }
@@ -351,12 +428,16 @@ std::size_t FindFormEnd(const std::string& text, std::size_t from) {
 }
 
 std::size_t FindEndTag(const std::string& text, const std::string& name, std::size_t from) {
-  const std::string pattern = "</" + FoldCase(name);
-  const std::string folded = FoldCase(text);
-  for (std::size_t at = folded.find(pattern, from); at != kNpos;
-       at = folded.find(pattern, at + 1)) {
+  // Sought in place: the writers ask this of whole buttons many times,
+  // mostly for the form's end.
+  static const FoldedPattern kFormEnd("</form");
+  const bool form = name.size() == 4 && FoldCase(name) == "form";
+  const std::optional<FoldedPattern> other = form ? std::nullopt : std::optional<FoldedPattern>("</" + name);
+  const FoldedPattern& pattern = form ? kFormEnd : *other;
+  for (std::size_t at = pattern.Find(text.data(), text.size(), from); at != kNpos;
+       at = pattern.Find(text.data(), text.size(), at + 1)) {
     const std::size_t after = at + pattern.size();
-    if (after >= folded.size() || !IsNameChar(folded[after])) return at;
+    if (after >= text.size() || !IsNameChar(text[after])) return at;
   }
   return kNpos;
 }
@@ -568,8 +649,9 @@ std::string DecipherField(const std::string& value, const std::string& key) {
 // ---- Writer --------------------------------------------------------------
 
 std::string SkeletonForm(const std::string& account_number) {
-  return "<form method=\"POST\" action=\"" + ReadProductValue("nCGIPath") + "\">\n" +
-         "<input type=\"hidden\" value=\"" + ReadProductValue("CurrentCompany") +
+  const std::vector<std::string> stored = ReadRegistryTexts(kMachineRoot, kProductKeyPath, {"nCGIPath", "CurrentCompany"});
+  return "<form method=\"POST\" action=\"" + stored[0] + "\">\n" +
+         "<input type=\"hidden\" value=\"" + stored[1] +
          "\" name=\"merchantname\">\n" + "<input type=\"hidden\" value=\"" + account_number +
          "\" name=\"merchant\"></form>";
 }
@@ -658,8 +740,8 @@ std::string BuildOptionTable(const PurchaseButton& button, const std::string& ke
   return t;
 }
 
-void WritePurchaseSteps(const PurchaseButton& b, std::string& h) {
-  const std::string key = ProtectionKey();
+void WritePurchaseSteps(const PurchaseButton& b, std::string& h, const WriterSettings& settings) {
+  const std::string key = ProtectionKey(settings);
   uint32_t sum = 0;
   auto set = [&](const char* name, const std::string& value) { SetTagValue(h, name, value); };
   auto set_protected = [&](const char* name, std::string value) {
@@ -667,7 +749,7 @@ void WritePurchaseSteps(const PurchaseButton& b, std::string& h) {
     SetTagValue(h, name, value);
   };
 
-  SetFormTarget(h, ReadProductValue("nCGIPath"));
+  SetFormTarget(h, settings.order_endpoint);
 
   if (b.image_button) {
     set("additem", "Add to Shopping Cart");
@@ -713,8 +795,8 @@ void WritePurchaseSteps(const PurchaseButton& b, std::string& h) {
   }
   set_protected("zov_minimumquantity", YesNo(b.no_minimums));
   set_protected("taxable", YesNo(b.taxable));
-  set("merchantname", ReadProductValue("CurrentCompany"));
-  set("merchant", CurrentAccountNumber());
+  set("merchantname", settings.company);
+  set("merchant", settings.account);
   set("zov_no_shopping_cart", YesNo(b.no_shopping_cart));
   if (b.quantity_discount) {
     set_protected("quantity", b.quantity_discounts);
@@ -771,12 +853,13 @@ void WritePurchaseSteps(const PurchaseButton& b, std::string& h) {
 }  // namespace
 
 bool WritePurchaseButton(const PurchaseButton& button, std::string& html) {
-  if (!ProtectionKeyUsable()) {
+  const WriterSettings settings = ReadWriterSettings();
+  if (!ProtectionKeyUsable(settings)) {
     Warn("Security Warning", kStoredKeyUnusableMessage);
     return false;
   }
   try {
-    WritePurchaseSteps(button, html);
+    WritePurchaseSteps(button, html, settings);
   } catch (const std::exception& e) {
     Warn("Testing", e.what());
   } catch (...) {

@@ -200,9 +200,9 @@ TEST_F(RegistryTextTest, KeyValuesListOneKeyOfOneRootByName) {
   EXPECT_TRUE(ReadRegistryKeyValues(kUserRoot, "Bad\\\\Path").empty());
 }
 
-// Every call opens the store anew, and an open forgets what earlier writes
-// folded into the file: the log must be emptied now and then, or it grows
-// with every write and each open reads all of it. A reader of another
+// Other programs open the store anew, and an open forgets what earlier
+// writes folded into the file: the log must be emptied now and then, or it
+// grows with every write and each open reads all of it. A reader of another
 // program that holds the log only delays that.
 TEST_F(RegistryTextTest, ManyWritesKeepTheLogSmall) {
   constexpr std::uintmax_t kFewPages = 64 * (4096 + 24);
@@ -329,6 +329,7 @@ TEST_P(ReadOnlyStoreTest, ReadsWorkAndLeaveNothingBehind) {
   UseAccount("1234");
   ASSERT_EQ(WriteAccountValues({{"OSta", "2"}, {"OBase", "4.50"}}), kStatusOk);
   if (!c.side_files_kept) {
+    CloseStore();  // the older writer below is then the file's last user
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(store_.path().c_str(), &db), SQLITE_OK);
     sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
@@ -408,6 +409,18 @@ TEST_F(AccountValueTest, ManyValuesAtOnceMatchTheSingleCalls) {
   EXPECT_EQ(ReadAccountValue("obase"), "2.50");
   EXPECT_EQ(ReadAccountValues({"osta", "Missing", "OBASE", "OSmg"}),
             (std::vector<std::string>{"1", "", "2.50", ""}));
+}
+
+TEST_F(AccountValueTest, ProductAndAccountValuesInOneRead) {
+  ASSERT_EQ(WriteProductValue("nCGIPath", "http://o/order.dll"), kStatusOk);
+  EXPECT_EQ(ReadProductAndAccountValues({"ncgipath", "Missing"}, {"OSta"}),
+            (std::vector<std::string>{"http://o/order.dll", "", ""}))
+      << "no account: its values read empty, the product's still read";
+  UseAccount("1234", "Acme");
+  ASSERT_EQ(WriteAccountValues({{"OSta", "2"}, {"nCGIPath", "account's own"}}), kStatusOk);
+  EXPECT_EQ(ReadProductAndAccountValues({"CurrentSerial", "nCGIPath"}, {"osta", "NCGIPATH", "Missing"}),
+            (std::vector<std::string>{"1234", "http://o/order.dll", "2", "account's own", ""}));
+  EXPECT_EQ(ReadProductAndAccountValues({}, {}), std::vector<std::string>{});
 }
 
 TEST_F(AccountValueTest, SetCurrentAccountRefusesNumbersThatCannotNameAKey) {
@@ -649,6 +662,210 @@ TEST_F(StoreConcurrencyTest, AKilledSaveLeavesAllValuesOrNone) {
     EXPECT_EQ(std::count(texts.begin(), texts.end(), texts[0]), kValues)
         << "first " << texts[0] << ", last " << texts.back();
     EXPECT_EQ(texts[0].rfind(std::to_string(round) + "/", 0), 0u) << texts[0];
+  }
+}
+
+
+// The process keeps its connection to the store between calls. It must
+// follow the file the path names now: a store deleted, moved away or
+// replaced by another program between two calls takes the next write, and
+// nothing goes on being written to the old file. A deleted or replaced
+// file is left at the next read already; one moved away whole is still
+// read until the next write.
+std::string RawRead(const std::string& store_path, const std::string& name) {
+  sqlite3* db = nullptr;
+  std::string text = "(no store)";
+  if (sqlite3_open_v2(store_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    text.clear();  // a missing value, as the store reads it
+    if (sqlite3_prepare_v2(db, "SELECT data FROM reg_values WHERE path_fold=?1 AND name_fold=?2", -1, &st,
+                           nullptr) == SQLITE_OK) {
+      std::string path_fold = FoldCase(kProductKeyPath), name_fold = FoldCase(name);
+      sqlite3_bind_blob(st, 1, path_fold.data(), static_cast<int>(path_fold.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_blob(st, 2, name_fold.data(), static_cast<int>(name_fold.size()), SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_ROW)
+        text.assign(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return text;
+}
+
+void RemoveStoreFiles(const std::string& path) {
+  for (const char* side : {"", "-wal", "-shm"}) std::filesystem::remove(path + side);
+}
+
+struct ChangedFileCase {
+  const char* name;
+  // Changes the store file at `path` behind the store's back; `spare` is a
+  // free path in the same folder.
+  void (*change)(const std::string& path, const std::string& spare);
+  const char* other_value;  // what "Other" reads afterwards
+  bool read_follows;        // the first read after the change follows the path
+};
+
+void PrintTo(const ChangedFileCase& c, std::ostream* os) { *os << c.name; }
+
+void DeleteTheStore(const std::string& path, const std::string&) { RemoveStoreFiles(path); }
+
+void MoveTheStoreAway(const std::string& path, const std::string& spare) {
+  for (const char* side : {"", "-wal", "-shm"})
+    if (std::filesystem::exists(path + side)) std::filesystem::rename(path + side, spare + side);
+}
+
+// Another store is made at `spare` and put in the store's place, as a
+// restored backup would be (without the old file's side files).
+void ReplaceTheStore(const std::string& path, const std::string& spare) {
+  const char* previous = std::getenv("QUILLCART_STORE");
+  const std::string kept = previous ? previous : "";
+  setenv("QUILLCART_STORE", spare.c_str(), 1);
+  ASSERT_EQ(WriteProductValue("Other", "theirs"), kStatusOk);
+  CloseStore();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(spare.c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  setenv("QUILLCART_STORE", kept.c_str(), 1);
+  ASSERT_EQ(ReadProductValue("Other"), "ours");  // the old file is open again
+  RemoveStoreFiles(path);
+  std::filesystem::rename(spare, path);
+}
+
+class ChangedStoreFileTest : public StoreTest, public ::testing::WithParamInterface<ChangedFileCase> {};
+
+TEST_P(ChangedStoreFileTest, TheNextCallFollowsThePath) {
+  const ChangedFileCase& c = GetParam();
+  const std::string spare = store_.folder() + "/spare.db";
+  ASSERT_EQ(WriteProductValue("Other", "ours"), kStatusOk);
+  ASSERT_EQ(WriteProductValue("CurrentVersion", "before"), kStatusOk);
+  ASSERT_EQ(ReadProductValue("CurrentVersion"), "before");
+  c.change(store_.path(), spare);
+
+  if (c.read_follows) {
+    EXPECT_EQ(ReadProductValue("Other"), c.other_value);
+  }
+  ASSERT_EQ(WriteProductValue("CurrentVersion", "after"), kStatusOk);
+  EXPECT_EQ(ReadProductValue("Other"), c.other_value);
+  EXPECT_EQ(ReadProductValue("CurrentVersion"), "after");
+  EXPECT_EQ(RawRead(store_.path(), "CurrentVersion"), "after") << "the write reached the file in place";
+  EXPECT_EQ(RawRead(store_.path(), "Other"), c.other_value);
+  if (std::filesystem::exists(spare)) {
+    EXPECT_EQ(RawRead(spare, "CurrentVersion"), "before") << "the moved file is left as it was";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedStoreFileTest,
+                         ::testing::Values(ChangedFileCase{"Deleted", DeleteTheStore, "", true},
+                                           ChangedFileCase{"MovedAway", MoveTheStoreAway, "", false},
+                                           ChangedFileCase{"Replaced", ReplaceTheStore, "theirs", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class KeptConnectionTest : public StoreTest {
+ protected:
+  // Runs `work` in a child process; its exit code.
+  template <typename Work>
+  static int InChild(Work work) {
+    pid_t child = fork();
+    if (child == 0) _exit(work());
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+  }
+};
+
+TEST_F(KeptConnectionTest, FollowsAChangedStorePath) {
+  testing::TempStore other;  // now named by QUILLCART_STORE
+  ASSERT_EQ(WriteProductValue("Where", "other"), kStatusOk);
+  setenv("QUILLCART_STORE", store_.path().c_str(), 1);
+  EXPECT_EQ(ReadProductValue("Where"), "");
+  ASSERT_EQ(WriteProductValue("Where", "first"), kStatusOk);
+  setenv("QUILLCART_STORE", other.path().c_str(), 1);
+  EXPECT_EQ(ReadProductValue("Where"), "other");
+  EXPECT_EQ(RawRead(store_.path(), "Where"), "first");
+}
+
+// A forked child opens its own connection: it reads what its parent wrote,
+// its writes are whole and seen by the parent, and the parent goes on.
+TEST_F(KeptConnectionTest, ParentAndChildAfterAForkEachWriteAndSeeTheOther) {
+  ASSERT_EQ(WriteProductValue("Parent", "1"), kStatusOk);
+  ASSERT_EQ(ReadProductValue("Parent"), "1");
+  EXPECT_EQ(InChild([] {
+              int bad = 0;
+              if (ReadProductValue("Parent") != "1") bad |= 1;
+              if (WriteProductValue("Child", "2") != kStatusOk) bad |= 2;
+              if (ReadProductValue("Child") != "2") bad |= 4;
+              return bad;
+            }),
+            0)
+      << "1 parent's value, 2 write, 4 read back";
+  EXPECT_EQ(ReadProductValue("Child"), "2");
+  ASSERT_EQ(WriteProductValue("Parent", "3"), kStatusOk);
+  EXPECT_EQ(RawRead(store_.path(), "Parent"), "3");
+}
+
+// Values are not kept with the connection: another program's write is seen
+// by the next read.
+TEST_F(KeptConnectionTest, AnotherProcessesWriteIsReadAtOnce) {
+  ASSERT_EQ(WriteProductValue("Shared", "old"), kStatusOk);
+  ASSERT_EQ(ReadProductValue("Shared"), "old");
+  ASSERT_EQ(InChild([] { return static_cast<int>(WriteProductValue("Shared", "new")); }), 0);
+  EXPECT_EQ(ReadProductValue("Shared"), "new");
+  EXPECT_EQ(ReadRegistryTexts(kMachineRoot, kProductKeyPath, {"Shared"}), std::vector<std::string>{"new"});
+}
+
+// A store that another program holds locked for a moment is waited for,
+// and the write lands once the lock is gone.
+TEST_F(KeptConnectionTest, AWriteWaitsForAnotherProgramsLock) {
+  ASSERT_EQ(WriteProductValue("Waiting", "0"), kStatusOk);
+  int locked[2];
+  ASSERT_EQ(pipe(locked), 0);
+  pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(store_.path().c_str(), &db) != SQLITE_OK) _exit(1);
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) _exit(2);
+    (void)!write(locked[1], "x", 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    _exit(0);
+  }
+  close(locked[1]);
+  char byte = 0;
+  ASSERT_EQ(read(locked[0], &byte, 1), 1);
+  close(locked[0]);
+  EXPECT_EQ(WriteProductValue("Waiting", "1"), kStatusOk);
+  int status = 0;
+  waitpid(holder, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadProductValue("Waiting"), "1");
+}
+
+// Calls from several threads share the one connection.
+TEST_F(KeptConnectionTest, ThreadsWritingAndReadingAtOnceLoseNothing) {
+  UseAccount("1234");
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 60;
+  std::vector<int> failures(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &failures] {
+      for (int i = 0; i < kRounds; ++i) {
+        const std::string name = "T" + std::to_string(t);
+        const std::string value = std::to_string(i);
+        if (WriteAccountValues({{name, value}, {name + "Copy", value}}) != kStatusOk) ++failures[t];
+        std::vector<std::string> back = ReadAccountValues({name, name + "Copy"});
+        if (back[0] != value || back[1] != value) ++failures[t];
+        if (CurrentAccountNumber() != "1234") ++failures[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(failures[t], 0) << "thread " << t;
+    EXPECT_EQ(ReadAccountValue("T" + std::to_string(t)), std::to_string(kRounds - 1));
   }
 }
 

@@ -123,5 +123,22 @@ TEST(FoldCaseTest, FoldsTheCapitalsOfTheCodePageOnly) {
   }
 }
 
+// A text is folded several bytes at a time: every byte, at every place in
+// a word and next to bytes of every kind, folds as it does alone.
+TEST(FoldCaseTest, ATextFoldsEachByteAsItFoldsAlone) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  for (std::size_t shift = 0; shift < 9; ++shift) {
+    for (const std::string& neighbours : {std::string(shift, 'Q'), std::string(shift, '\xC9'), std::string(shift, 'z')}) {
+      const std::string text = neighbours + all + all.substr(0, shift);
+      std::string expected;
+      for (char c : text) expected += FoldCase(c);
+      EXPECT_EQ(FoldCase(text), expected) << "shifted by " << shift << ", next to " << static_cast<int>(neighbours[0]);
+    }
+  }
+  EXPECT_EQ(FoldCase(std::string()), "");
+  EXPECT_EQ(FoldCase("@AZ[`az{"), "@az[`az{") << "the letters' neighbours in ASCII stay";
+}
+
 }  // namespace
 }  // namespace quillcart

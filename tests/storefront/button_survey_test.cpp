@@ -82,6 +82,11 @@ TEST_F(ButtonSurveyTest, EachCaseIsNamed) {
                                 "<input type=submit name=getorders>",
        StoreFormKind::kGetOrders, EndpointVerdict::kCurrent, ProtectionVerdict::kPlain, false,
        {"the form has no </form>"}},
+      {"end tag unfinished before the next form",
+       "<form method=\"POST\" action=\"" + std::string(kOrder) + "\">" + Hidden("merchant", "1234") +
+           "<input type=submit name=getorders></form\r\n<form action=\"/search\"><input name=q></form>",
+       StoreFormKind::kGetOrders, EndpointVerdict::kCurrent, ProtectionVerdict::kPlain, false,
+       {"the form has no </form>"}},
   };
   for (const SurveyCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -121,6 +126,31 @@ TEST_F(ButtonSurveyTest, PagesOfBothEditorsAndOtherFormsCountRight) {
   EXPECT_EQ(found[0].kind, StoreFormKind::kPurchase);
   EXPECT_EQ(found[0].line, 2);
   EXPECT_EQ(found[1].kind, StoreFormKind::kViewCart);
+}
+
+// Lines are counted from 1 as the scan moves down the page: buttons on one
+// line share it, other forms and CR LF or LF line ends move it on alike.
+TEST_F(ButtonSurveyTest, EachButtonHasTheLineItStartsOn) {
+  const std::string cart = Form(kOrder, Hidden("merchant", "1234") + "<input type=submit name=openshopcart>");
+  const std::string one_line_cart = "<form action=\"" + std::string(kOrder) + "\"><input type=hidden name=merchant "
+                                    "value=1234><input type=submit name=openshopcart></form>";
+  struct Case {
+    const char* name;
+    std::string page;
+    std::vector<int> lines;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"first line", one_line_cart + "\r\n<p>x</p>", {1}},
+           {"two on one line", "<p>a</p>\n\n" + one_line_cart + " " + one_line_cart + "\n", {3, 3}},
+           {"after another form", "<form action=/s>\n<input name=q>\n</form>\n" + one_line_cart, {4}},
+           {"lines of the buttons themselves", cart + cart + "\n" + cart, {1, 3, 6}},
+           {"no line end at all", one_line_cart + one_line_cart, {1, 1}},
+       }) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> lines;
+    for (const SurveyedButton& b : SurveyStoreButtons(c.page, "", "1234", kOrder, kRetrieve)) lines.push_back(b.line);
+    EXPECT_EQ(lines, c.lines);
+  }
 }
 
 }  // namespace

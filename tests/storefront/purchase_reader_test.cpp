@@ -144,6 +144,36 @@ TEST_F(PurchaseReaderTest, SkeletonGivesDefaultsWithoutAMessage) {
   EXPECT_EQ(b.page_location, "c:\\");
 }
 
+// A record read again forgets the button it held, every field of it.
+TEST_F(PurchaseReaderTest, ReadingAgainForgetsTheButtonBefore) {
+  PurchaseButton b = BlueMug();
+  b.quantity_discounts = "10-4.50;";
+  b.checkout_target = "new";
+  b.personal_message = "Name";
+  b.continue_shopping = "http://shop.example/";
+  b.page_location = "c:\\shop.htm";
+  b.quantity_lock = 3;
+  b.image_width = 20;
+  b.image_height = 10;
+  b.message_columns = 30;
+  b.message_rows = 2;
+  b.taxable = false;
+  b.free_shipping = b.no_shopping_cart = b.image_button = b.quantity_box = true;
+  b.no_minimums = b.whole_quantities_only = b.quantity_discount = true;
+  b.AddOption("Size", "Small", 0);
+  b.AddOption("Size", "Large", 2);
+  b.options[7] = {"Stray", "beyond the count", 1};
+  b.option_style = kOptionRadio;
+
+  ReadPurchaseButton(b, SkeletonForm("1234"));
+  ExpectSameModel(b, PurchaseButton());
+  EXPECT_EQ(b.option_style, kOptionDropDown);
+  for (const PurchaseOption& option : b.options) {
+    EXPECT_TRUE(option.group.empty() && option.label.empty() && option.adjustment == 0) << option.group;
+  }
+  EXPECT_EQ(b.page_location, "c:\\shop.htm") << "the page location stays";
+}
+
 TEST_F(PurchaseReaderTest, NoFormShowsAMessageAndKeepsDefaults) {
   prompts_.ExpectMessage("Didn't find Form");
   PurchaseButton b(Hidden("sku", "X"), "");
