@@ -16,4 +16,4 @@ export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_afte
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 cd build-asan
-ctest -j"${JOBS:-$(nproc)}" --output-on-failure
+ctest -j"${JOBS:-$(nproc)}" --output-on-failure --timeout 300

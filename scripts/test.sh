@@ -24,7 +24,8 @@ if command -v ccache >/dev/null; then
 fi
 
 step bash scripts/build.sh
-step bash -c 'cd build && ctest --output-on-failure -j "$(nproc)"'
+# A test that hangs fails after five minutes instead of holding the run.
+step bash -c 'cd build && ctest --output-on-failure -j "$(nproc)" --timeout 300'
 # The Debian package from the same build (build/quillcart_<version>_<arch>.deb).
 step bash -c 'cd build && cpack -G DEB'
 step bash scripts/test-sanitized.sh

@@ -26,8 +26,12 @@ configure_plain() {
     -DQUILLCART_BENCH=OFF "${quillcart_launcher[@]}" "$@"
 }
 
+# The sanitizers' reports need file and line only: line tables instead of
+# full debug information, which is a good part of each file's compile time.
 configure_sanitized() {
   cmake -S "$quillcart_root" -B "$quillcart_root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
     -DQUILLCART_SANITIZE=ON -DQUILLCART_FUZZ=ON -DQUILLCART_BENCH=OFF "${quillcart_launcher[@]}" "$@"
 }
