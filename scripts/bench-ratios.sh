@@ -6,11 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLCART_BENCH=ON "${launcher[@]}" >/dev/null
+source scripts/lib/build-setup.sh
+configure_plain -DQUILLCART_BENCH=ON >/dev/null
 cmake --build build --target quillcart_bench quillcart_dialog_bench quillcart-sandbox quillcart
 
 out=$(mktemp -d)

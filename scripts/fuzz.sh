@@ -1,34 +1,32 @@
 #!/usr/bin/env bash
-# The libFuzzer targets of fuzz/ (built with clang in build-fuzz).
+# The libFuzzer targets of fuzz/ (built with clang in the sanitizer tree,
+# build-asan, as scripts/test-sanitized.sh configures it).
 #
 #   scripts/fuzz.sh smoke          every target for a short fixed time on a copy of
-#                                  its kept corpus; fails when any target fails
+#                                  its kept corpus, two at a time; fails when any
+#                                  target fails
 #   scripts/fuzz.sh long [RUNS]    every target, one after the other, for RUNS
 #                                  executions (default 1000000); prints the runs and
 #                                  seconds per target. New inputs gather in
-#                                  build-fuzz/corpus-long/<target>, crashes in
-#                                  build-fuzz/crashes/<target>
+#                                  build-asan/corpus-long/<target>, crashes in
+#                                  build-asan/crashes/<target>
 #   scripts/fuzz.sh merge          adds the inputs of the long runs that reach new
 #                                  edges to the kept corpus (-merge=1; edges only,
 #                                  not hit counts, so the kept corpus stays small)
 #
 # FUZZ_TARGETS="a_fuzz b_fuzz" limits any mode to those targets; FUZZ_SECONDS
-# sets the smoke time per target (default 10); FUZZ_MAX_SECONDS caps each
-# long run's time as well.
+# sets the smoke time per target (default 10) and FUZZ_JOBS how many run at
+# once (default 2); FUZZ_MAX_SECONDS caps each long run's time as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 mode=${1:-smoke}
-build=$root/build-fuzz
+build=$root/build-asan
+source scripts/lib/build-setup.sh
 
 build_fuzzers() {
-  if [[ ! -f $build/build.ninja ]]; then
-    local launcher=()
-    if command -v ccache >/dev/null; then
-      launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    fi
-    CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DQUILLCART_FUZZ=ON -DQUILLCART_TESTS=OFF \
-      -DQUILLCART_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+  if ! grep -qs '^QUILLCART_FUZZ:BOOL=ON$' "$build/CMakeCache.txt"; then
+    configure_sanitized >/dev/null
   fi
   cmake --build "$build" --target fuzzers
 }
@@ -63,16 +61,35 @@ dictionary() {
   return 0
 }
 
+# One smoke run; its exit status goes to $work/<target>.status.
+smoke_one() {
+  local target=$1 seconds=$2 status=0
+  mkdir -p "$work/$target.run"
+  # shellcheck disable=SC2046
+  (cd "$work/$target.run" && "$build/bin/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 \
+     -print_final_stats=1 $(dictionary "$target") "$work/$target" >"$work/$target.log" 2>&1) || status=$?
+  echo "$status" >"$work/$target.status"
+}
+
 smoke() {
-  local seconds=${FUZZ_SECONDS:-10} failed=()
+  local seconds=${FUZZ_SECONDS:-10} jobs=${FUZZ_JOBS:-2} failed=() running=0
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
-  for target in $(targets); do
+  local all=($(targets))
+  for target in "${all[@]}"; do
     seed_corpus "$target" "$work/$target"
+    if ((running >= jobs)); then
+      wait -n
+      running=$((running - 1))
+    fi
+    smoke_one "$target" "$seconds" &
+    running=$((running + 1))
+  done
+  wait
+  # Reported in a fixed order, whichever finished first.
+  for target in "${all[@]}"; do
     echo "== $target (${seconds}s)"
-    # shellcheck disable=SC2046
-    if ! (cd "$work" && "$build/bin/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 \
-            -print_final_stats=1 $(dictionary "$target") "$work/$target" >"$work/$target.log" 2>&1); then
+    if [[ $(cat "$work/$target.status") != 0 ]]; then
       failed+=("$target")
       tail -n 60 "$work/$target.log"
     else
@@ -105,7 +122,7 @@ long() {
     printf '%-28s %12s %10s\n' "$target" "${executed:-?}" "$((SECONDS - start))"
   done
   if ((${#failed[@]})); then
-    echo "fuzz long: failed: ${failed[*]} (see build-fuzz/long-<target>.log and build-fuzz/crashes/)" >&2
+    echo "fuzz long: failed: ${failed[*]} (see build-asan/long-<target>.log and build-asan/crashes/)" >&2
     return 1
   fi
 }

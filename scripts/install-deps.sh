@@ -2,7 +2,7 @@
 # Installs every Debian package the build, the tests and the tools need.
 set -euo pipefail
 pkgs=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   libsqlite3-dev libcurl4-openssl-dev libjpeg62-turbo-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libboost-dev

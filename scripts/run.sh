@@ -23,7 +23,8 @@ if [ -z "${QUILLCART_DEMO_BUS:-}" ]; then
   fi
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+source scripts/lib/build-setup.sh
+configure_plain
 cmake --build build
 bin=$root/build/bin
 for program in quillcart-sandbox quillcart zov quillcart-editor; do

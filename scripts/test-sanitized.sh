@@ -1,18 +1,14 @@
 #!/usr/bin/env bash
 # Installs the packages, builds everything with AddressSanitizer and UBSan
-# (clang) in build-asan, and runs the whole suite there. Any report fails the
-# run; only the leak suppressions in tests/lsan.supp are accepted.
+# (clang) in build-asan, the fuzz targets with it, and runs the whole suite
+# there. Any report fails the run; only the leak suppressions in
+# tests/lsan.supp are accepted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DQUILLCART_SANITIZE=ON -DQUILLCART_BENCH=OFF "${launcher[@]}"
+source scripts/lib/build-setup.sh
+configure_sanitized
 cmake --build build-asan
 
 # Children (zovcall, the plain host, the sandbox) inherit these.
@@ -20,4 +16,4 @@ export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_afte
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 cd build-asan
-ctest -j"${JOBS:-$(nproc)}" --output-on-failure
+ctest -j"${JOBS:-$(nproc)}" --output-on-failure --timeout 300

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "quillcart_test_paths.h"
+
 namespace quillcart::testing {
 
 class FakeEditorProcess {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "quillcart_test_paths.h"
 #include "services/command_steps.h"
 #include "tests/automation/fake_editor_process.h"
 #include "tests/support/fake_component_host.h"

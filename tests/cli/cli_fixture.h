@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "quillcart_test_paths.h"
 #include "tests/support/temp_store.h"
 
 extern char** environ;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "quillcart_test_paths.h"
 #include "tests/support/fake_component_host.h"
 
 namespace quillcart {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "automation/ui/widget_driver.h"
+#include "quillcart_test_paths.h"
 
 namespace quillcart::testing {
 

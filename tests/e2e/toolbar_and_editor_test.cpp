@@ -18,6 +18,7 @@
 #include "automation/automation_target.h"
 #include "automation/dbus_page_editor.h"
 #include "menu/toolbar_commands.h"
+#include "quillcart_test_paths.h"
 #include "services/command_steps.h"
 #include "services/editor_record.h"
 #include "storefront/page_convert.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editor/editor_session.h"
+#include "quillcart_test_paths.h"
 #include "tests/support/temp_store.h"
 
 namespace quillcart::editor {

@@ -1,4 +1,5 @@
 #include "installer/setup_steps.h"
+#include "quillcart_test_paths.h"
 #include "services/endpoints.h"
 
 #include <fcntl.h>

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "checkout/checkout_page.h"
+#include "quillcart_test_paths.h"
 #include "services/account.h"
 #include "services/encodings.h"
 #include "services/endpoints.h"

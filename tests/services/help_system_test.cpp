@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include "quillcart_test_paths.h"
+
 namespace quillcart {
 namespace {
 

@@ -10,6 +10,8 @@
 
 #include <jpeglib.h>
 
+#include "quillcart_test_paths.h"
+
 namespace quillcart {
 namespace {
 

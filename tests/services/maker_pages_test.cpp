@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "quillcart_test_paths.h"
 #include "services/endpoints.h"
 
 namespace quillcart {

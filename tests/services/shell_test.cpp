@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "quillcart_test_paths.h"
+
 namespace quillcart {
 namespace {
 

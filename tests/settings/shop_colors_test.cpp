@@ -74,7 +74,9 @@ TEST_P(ReadableColorsTest, ReadsTheValue) {
   ASSERT_TRUE(ParseShopColors(GetParam().text, colors, problem)) << problem;
   EXPECT_EQ(colors[GetParam().field], GetParam().value);
   for (int i = 0; i < kShopColorCount; ++i) {
-    if (i != GetParam().field) EXPECT_EQ(colors[i], -1) << "value " << i;
+    if (i != GetParam().field) {
+      EXPECT_EQ(colors[i], -1) << "value " << i;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "quillcart_test_paths.h"
 #include "storefront/get_order_button.h"
 #include "storefront/page_convert.h"
 #include "storefront/purchase_fields.h"

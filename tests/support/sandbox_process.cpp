@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "quillcart_test_paths.h"
+
 namespace quillcart::testing {
 
 SandboxProcess::SandboxProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& launcher) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "editor/ui/source_view.h"
+#include "quillcart_test_paths.h"
 #include "services/store.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_store.h"

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "quillcart_test_paths.h"
 #include "quillcart_version.h"
 #include "services/command_steps.h"
 #include "services/endpoints.h"

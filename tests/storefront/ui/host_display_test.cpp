@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "quillcart_test_paths.h"
 #include "services/command_steps.h"
 #include "tests/support/temp_store.h"
 

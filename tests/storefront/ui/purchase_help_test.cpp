@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "quillcart_test_paths.h"
 #include "services/help_system.h"
 #include "services/ui/help_panel.h"
 #include "services/ui/help_tracker.h"
