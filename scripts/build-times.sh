@@ -26,7 +26,7 @@ steps=$(awk '
 kind_of() {
   case $1 in
     *cmake_pch.hxx.gch | *cmake_pch.hxx.pch) echo "precompiled headers of the tests" ;;
-    tests/*.o | tests/*/*.o) echo "test files" ;;
+    tests/*.o) echo "test files" ;;
     bench/*.o) echo "benchmark files" ;;
     fuzz/*.o) echo "fuzz target files" ;;
     cli/*.o) echo "command-line tool files" ;;

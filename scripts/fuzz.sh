@@ -75,7 +75,8 @@ smoke() {
   local seconds=${FUZZ_SECONDS:-10} jobs=${FUZZ_JOBS:-2} failed=() running=0
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
-  local all=($(targets))
+  local all
+  read -r -a all <<<"$(targets | tr "\n" " ")"
   for target in "${all[@]}"; do
     seed_corpus "$target" "$work/$target"
     if ((running >= jobs)); then

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the build scripts: the compiler cache and the two build trees'
 # configurations, so that every script builds a tree the same way.
 #
