@@ -135,6 +135,8 @@ TEST_F(CliStoreFaultTest, EachFaultIsToldInItsOwnWords) {
     path_ = store_.folder() + "/case" + std::to_string(++cases_) + ".db";
     setenv("QUILLCART_STORE", path_.c_str(), 1);
     UseAccount("1234", "Acme Widgets");
+    // The faults are another program's: this process lets go of the store.
+    CloseStore();
     CliRun run;
     switch (c.fault) {
       case Fault::kWriteLock:
