@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -46,7 +47,7 @@ class SetupUser {
   struct Step {
     const char* window;
     const char* button;                // clicked; null closes the window
-    bool (*ready)(QWidget*) = nullptr;  // what must hold first, if anything
+    std::function<bool(QWidget*)> ready;  // what must hold first, if anything
   };
 
   explicit SetupUser(std::vector<Step> steps) : steps_(std::move(steps)) {
@@ -122,9 +123,11 @@ TEST_F(SetupWindowsTest, NoToTheRemovalQuestionReturnsToTheWelcomeWindowUnchange
   WriteRegistryText(kUserRoot, kMenusKeyPath, "menu99", "menu99=2,,1,&Quillcart,Table");
   ScriptedPrompter prompts;
   prompts.ExpectMessage("Is it ok to remove earlier versions of ZOV?", PromptAnswer::kNo);
+  // The welcome window stays up under the notice: it is closed only once it
+  // is back after the question, not while the notice is still going away.
   SetupUser user({{"TWelcome", "InstallFrontPage"},
                   {"TNotice", "Continue"},
-                  {"TWelcome", nullptr}});
+                  {"TWelcome", nullptr, [&prompts](QWidget*) { return prompts.shown().size() == 1; }}});
   EXPECT_EQ(RunSetupFlow(folders_), 0);
   EXPECT_EQ(user.seen, (std::vector<std::string>{"Install Quillcart...", "Message", "Install Quillcart..."}));
   ASSERT_EQ(prompts.shown().size(), 1u);
