@@ -66,9 +66,22 @@ bool ReadBytes(const std::string& path, std::string& bytes) {
     FailUtf8(kExitFailed, "cannot read " + path);
     return false;
   }
-  std::ostringstream buffer;
-  buffer << file.rdbuf();
-  bytes = buffer.str();
+  // A file of known size is read into place at once; a page of megabytes
+  // would otherwise be copied through a growing stream buffer twice. What
+  // is there beyond the size (a file still growing) is read on.
+  bytes.clear();
+  file.seekg(0, std::ios::end);
+  const std::streamoff size = file.tellg();
+  file.seekg(0, std::ios::beg);
+  if (size > 0) {
+    bytes.resize(static_cast<std::size_t>(size));
+    file.read(bytes.data(), size);
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+  }
+  file.clear();
+  std::ostringstream rest;
+  rest << file.rdbuf();
+  bytes += rest.str();
   return true;
 }
 

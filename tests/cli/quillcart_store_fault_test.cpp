@@ -135,8 +135,7 @@ TEST_F(CliStoreFaultTest, EachFaultIsToldInItsOwnWords) {
     path_ = store_.folder() + "/case" + std::to_string(++cases_) + ".db";
     setenv("QUILLCART_STORE", path_.c_str(), 1);
     UseAccount("1234", "Acme Widgets");
-    // The faults are another program's: this process lets go of the store.
-    CloseStore();
+    CloseStore();  // this process plays the other program below, and only that
     CliRun run;
     switch (c.fault) {
       case Fault::kWriteLock:
