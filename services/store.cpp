@@ -324,18 +324,20 @@ struct KeptConnection {
 };
 
 KeptConnection& Kept() {
-  // Never destroyed: a thread may still use the store while the process
-  // exits, and a close at exit would only release what the exit releases.
-  static KeptConnection* kept = [] {
-    auto* made = new KeptConnection;
+  // Destroyed when the library is unloaded (a host may load and unload it)
+  // or the process ends, which closes the file; until then every call of the
+  // process shares it.
+  static KeptConnection kept;
+  static const bool forks_close_it = [] {
     pthread_atfork([] {
       Kept().mutex.lock();
       Kept().connection.reset();
     },
                    [] { Kept().mutex.unlock(); }, [] { Kept().mutex.unlock(); });
-    return made;
+    return true;
   }();
-  return *kept;
+  (void)forks_close_it;
+  return kept;
 }
 
 // One call's use of the store: the kept connection, checked against the

@@ -257,7 +257,8 @@ TEST_F(ServiceTest, NoOrderIsLetGoPastAThousand) {
     Shop("additem=Buy&sku=S&price=%241");
     ASSERT_EQ(Shop("billname%2a=N" + std::to_string(i) + "&checkout=Submit").status, 200) << i;
   }
-  const auto& orders = service_->StateCopy().merchants.at(kMerchant).orders;
+  const State state = service_->StateCopy();
+  const auto& orders = state.merchants.at(kMerchant).orders;
   ASSERT_EQ(orders.size(), static_cast<std::size_t>(kOrders));
   EXPECT_EQ(FieldValue(orders.front().fields, "billname*"), "N0");
   EXPECT_THAT(Admin("zovaction=login").body, HasSubstr("Orders: 1002"));
