@@ -26,18 +26,18 @@ using ::testing::Not;
 constexpr const char* kMerchant = "1234";
 constexpr const char* kPassword = "pw";
 
-// A store in memory that keeps everything, or nothing once told to fail.
-class SwitchableStore final : public StateStore {
+// A store in memory that hands every call on; the fakes below change one.
+class InMemoryStore : public StateStore {
  public:
-  explicit SwitchableStore(bool* failing) : failing_(failing) {
+  InMemoryStore() {
     std::string error;
     kept_ = ShopDb::OpenInMemory(error);
   }
   bool SaveSettings(const std::string& merchant, const MerchantState& settings, std::string& error) override {
-    return Keep(error) && kept_->SaveSettings(merchant, settings, error);
+    return kept_->SaveSettings(merchant, settings, error);
   }
   bool AddOrder(const std::string& merchant, const Order& order, std::string& error) override {
-    return Keep(error) && kept_->AddOrder(merchant, order, error);
+    return kept_->AddOrder(merchant, order, error);
   }
   bool VisitOrders(const std::string& merchant, std::size_t first, std::size_t limit,
                    const std::function<void(std::size_t, const Order&)>& visit, std::string& error) const override {
@@ -48,13 +48,27 @@ class SwitchableStore final : public StateStore {
   }
   bool ReadAll(State& state, std::string& error) const override { return kept_->ReadAll(state, error); }
 
+ protected:
+  std::unique_ptr<ShopDb> kept_;
+};
+
+// A store in memory that keeps everything, or nothing once told to fail.
+class SwitchableStore final : public InMemoryStore {
+ public:
+  explicit SwitchableStore(bool* failing) : failing_(failing) {}
+  bool SaveSettings(const std::string& merchant, const MerchantState& settings, std::string& error) override {
+    return Keep(error) && InMemoryStore::SaveSettings(merchant, settings, error);
+  }
+  bool AddOrder(const std::string& merchant, const Order& order, std::string& error) override {
+    return Keep(error) && InMemoryStore::AddOrder(merchant, order, error);
+  }
+
  private:
   bool Keep(std::string& error) {
     if (*failing_) error = "No space left on device";
     return !*failing_;
   }
   bool* failing_;
-  std::unique_ptr<ShopDb> kept_;
 };
 
 HttpRequest Request(const std::string& method, const std::string& target, const std::string& body = {},
@@ -291,12 +305,8 @@ TEST_F(ServiceTest, NoOrderIsLetGoPastAThousand) {
 }
 
 // A store in memory whose first order waits at a gate until it opens.
-class GatedStore final : public StateStore {
+class GatedStore final : public InMemoryStore {
  public:
-  GatedStore() {
-    std::string error;
-    kept_ = ShopDb::OpenInMemory(error);
-  }
   void Open() {
     std::lock_guard<std::mutex> lock(mutex_);
     open_ = true;
@@ -307,9 +317,6 @@ class GatedStore final : public StateStore {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return arrived_; });
   }
-  bool SaveSettings(const std::string& merchant, const MerchantState& settings, std::string& error) override {
-    return kept_->SaveSettings(merchant, settings, error);
-  }
   bool AddOrder(const std::string& merchant, const Order& order, std::string& error) override {
     {
       std::unique_lock<std::mutex> lock(mutex_);
@@ -319,23 +326,14 @@ class GatedStore final : public StateStore {
         changed_.wait(lock, [this] { return open_; });
       }
     }
-    return kept_->AddOrder(merchant, order, error);
+    return InMemoryStore::AddOrder(merchant, order, error);
   }
-  bool VisitOrders(const std::string& merchant, std::size_t first, std::size_t limit,
-                   const std::function<void(std::size_t, const Order&)>& visit, std::string& error) const override {
-    return kept_->VisitOrders(merchant, first, limit, visit, error);
-  }
-  bool CountOrders(const std::string& merchant, std::size_t& count, std::string& error) const override {
-    return kept_->CountOrders(merchant, count, error);
-  }
-  bool ReadAll(State& state, std::string& error) const override { return kept_->ReadAll(state, error); }
 
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
   bool arrived_ = false;
   bool open_ = false;
-  std::unique_ptr<ShopDb> kept_;
 };
 
 // While an order is being kept the service goes on serving, and a second
