@@ -125,8 +125,9 @@ std::string Attribute(const std::string& tag, const std::string& name) {
       ++i;
       while (i < lower.size() && lower[i] == ' ') ++i;
       if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) {
+        // A quote left open takes the rest of the page, as browsers read it.
         const std::size_t end = tag.find(tag[i], i + 1);
-        return tag.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+        return end == std::string::npos ? std::string() : tag.substr(i + 1, end - i - 1);
       }
       std::size_t end = i;
       while (end < tag.size() && tag[end] != ' ' && tag[end] != '>') ++end;
@@ -221,8 +222,11 @@ std::vector<CheckoutField> CheckoutFields(const std::string& page) {
     const std::size_t open_end = row_lower.find('>', first_cell);
     const std::size_t close = row_lower.find("</td>", first_cell);
     if (open_end == std::string::npos || close == std::string::npos) continue;
-    const std::string caption = Collapse(row.substr(open_end + 1, close - open_end - 1));
-    const std::vector<Control> controls = Controls(row.substr(close));
+    const std::string first_html = row.substr(open_end + 1, close - open_end - 1);
+    // A control in the first cell has no caption before it: it is called by
+    // its own words.
+    const std::string caption = Controls(first_html).empty() ? Collapse(first_html) : std::string();
+    const std::vector<Control> controls = Controls(row);
     const bool heading = row_lower.find("bgcolor=\"#ffff00\"") != std::string::npos;
     if (heading) section = WithoutColon(caption);
     const std::vector<std::string> labels = SplitLabel(caption, controls.size());
@@ -294,8 +298,9 @@ std::vector<std::string> MissingRequiredFields(const std::vector<CheckoutField>&
     const std::string value = value_of(field.name, present);
     if (!present || IsBlank(value)) missing.push_back(field.label);
   }
-  for (const auto& [name, value] : as_billing) {
-    if (name.size() < 2 || name.back() != '*' || !IsBlank(value)) continue;
+  for (const auto& posted : as_billing) {
+    const std::string& name = posted.first;
+    if (name.size() < 2 || name.back() != '*' || !IsBlank(posted.second)) continue;
     if (std::none_of(page.begin(), page.end(), [&](const CheckoutField& field) { return field.name == name; })) {
       missing.push_back(name.substr(0, name.size() - 1));
     }

@@ -211,6 +211,9 @@ class Journey:
         check("Morning Fog" in text and "Harbour Mug" in text,
               "the cart lost a line across sites:\n" + text)
         check("Large" in text and "Blue" in text, "the options are not in the cart:\n" + text)
+        back = b.script("var a = Array.from(document.links).find(function (l) {"
+                        " return l.textContent === 'Continue Shopping'; }); return a ? a.href : '';")
+        check(back.startswith("http://%s:" % SECOND_SITE), "Continue Shopping leads to %r" % back)
 
         # Two of the first line; then Express, straight to Check Out.
         quantity = b.find("input[name='qty0']")

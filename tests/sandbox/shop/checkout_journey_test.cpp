@@ -176,6 +176,34 @@ TEST(CheckoutFieldsTest, LabelsComeFromThePage) {
   }
 }
 
+TEST(CheckoutFieldsTest, HostilePagesGiveWhatTheyHold) {
+  struct Case {
+    const char* name;
+    std::string page;
+    std::string fields;  // name=label, with "!" for required, ";" after each
+  } cases[] = {
+      {"Empty", "", ""},
+      // Still required: what the page holds is enforced even when its
+      // markup is broken.
+      {"RowNeverEnds", "<tr><td>Name:</td><td><input name=\"a*\">", "a*=a!;"},
+      {"TagNeverEnds", "<input name=\"a*\"", ""},
+      {"QuoteNeverEnds", "<input name=\"a*>", ""},
+      {"OutsideARow", "<p><input type=\"text\" name=\"a*\"></p>", "a*=a!;"},
+      {"UnquotedAndSingleQuoted", "<tr><td>City, Zip:</td><td><input name=c><INPUT NAME='z'></td></tr>", "c=City;z=Zip;"},
+      {"ButtonsAndHiddenAreNotFields",
+       "<tr><td>X:</td><td><input type=hidden name=h><input type=SUBMIT name=s><select name=\"q\"></td></tr>", "q=X;"},
+      {"ControlInTheFirstCell", "<tr><td><input type=checkbox name=k>Keep me</td><td></td></tr>", "k=Keep me;"},
+      {"PartsThatDoNotMatchTheControls", "<tr><td>A, B, C:</td><td><input name=a><input name=b></td></tr>",
+       "a=A, B, C;b=A, B, C;"},
+      {"NoName", "<tr><td>X:</td><td><input type=text></td></tr>", ""},
+  };
+  for (const Case& c : cases) {
+    std::string got;
+    for (const CheckoutField& f : CheckoutFields(c.page)) got += f.name + "=" + f.label + (f.required ? "!;" : ";");
+    EXPECT_EQ(got, c.fields) << c.name;
+  }
+}
+
 TEST_F(CheckoutJourneyTest, OrderIsPlacedOnlyAtTheTotalTheShopperSaw) {
   OpenShop();
   AddTea();
@@ -262,6 +290,10 @@ TEST(ShopperTextTest, FormsAreReadInTheirEncoding) {
       {"NamedCodePageKeepsUtf8LookingBytes", {{"_charset_", "windows-1252"}, {"n", "\xC3\xA9"}}, "\xC3\xA9"},
       {"NamedUtf8", {{"_charset_", "UTF-8"}, {"n", "\xCE\x91"}}, "&#913;"},
       {"MixedIsTheCodePage", {{"a", "\xE9"}, {"n", "\xCE\x91"}}, "\xCE\x91"},
+      {"OverlongIsNotUtf8", {{"n", "\xC0\xAF"}}, "\xC0\xAF"},
+      {"SurrogateIsNotUtf8", {{"n", "\xED\xA0\x80"}}, "\xED\xA0\x80"},
+      {"CutShortIsNotUtf8", {{"n", "\xCE"}}, "\xCE"},
+      {"BeyondUnicodeIsNotUtf8", {{"n", "\xF4\x90\x80\x80"}}, "\xF4\x90\x80\x80"},
   };
   for (const Case& c : cases) {
     const Fields kept = ShopperFields(c.posted);
