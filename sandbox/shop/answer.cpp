@@ -9,7 +9,7 @@ namespace quillcart::sandbox {
 Answer LoginRefused(const char* action, const char* zovaction) {
   Answer answer;
   answer.body = Page("Merchant Login",
-                     "<p><b>" + std::string(kIncorrectLoginMarker) + "</b></p>\n<p>" +
+                     "<h1>Merchant Login</h1>\n<p><b>" + std::string(kIncorrectLoginMarker) + "</b></p>\n<p>" +
                          kNotChangedMarker +
                          "</p>\n<form method=\"POST\" action=\"" + action + "\">\n" +
                          "<label>" + kSerialPromptMarker +

@@ -45,7 +45,7 @@ std::string HtmlEscape(std::string_view text) {
 
 std::string Page(const std::string& title, const std::string& body_html) {
   return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"windows-1252\"><title>" + title +
-         "</title></head>\n<body>\n" + body_html + "\n</body></html>\n";
+         "</title></head>\n<body>\n<main>\n" + body_html + "\n</main>\n</body></html>\n";
 }
 
 }  // namespace quillcart::sandbox

@@ -15,7 +15,8 @@ namespace quillcart::sandbox {
 // the shopper typed, not text to show.
 std::string HtmlEscape(std::string_view text);
 
-// A small HTML page; `title` and `body_html` are put in as they are.
+// A small HTML page; `title` and `body_html` (the page's main part) are
+// put in as they are.
 std::string Page(const std::string& title, const std::string& body_html);
 
 }  // namespace quillcart::sandbox

@@ -40,14 +40,14 @@ std::string PageButton(const std::string& number, const std::string& password, s
 // The login page of the order list, the account filled in; it says the
 // login was wrong only when a password was given.
 Answer OrdersLogin(const std::string& number, bool refused) {
-  std::string html = "<main>\n<h1>Merchant Login</h1>\n";
+  std::string html = "<h1>Merchant Login</h1>\n";
   if (refused) html += "<p role=\"alert\"><b>" + std::string(kIncorrectLoginMarker) + "</b></p>\n";
   html += "<form method=\"POST\" action=\"" + std::string(kRetrievePath) + "\">\n<p><label for=\"merchant\">" +
           kSerialPromptMarker + "</label> <input type=\"text\" id=\"merchant\" name=\"merchant\" value=\"" +
           HtmlEscape(number) + "\"></p>\n<p><label for=\"password\">Password:</label> "
           "<input type=\"password\" id=\"password\" name=\"password\"></p>\n"
           "<input type=\"hidden\" name=\"zovaction\" value=\"getorders\">\n"
-          "<input type=\"submit\" value=\"Login\">\n</form>\n</main>";
+          "<input type=\"submit\" value=\"Login\">\n</form>";
   Answer answer;
   answer.body = Page("Merchant Login", html);
   return answer;
@@ -89,7 +89,7 @@ Answer OrdersPage(const StateStore& store, const std::string& number, const std:
   } else if (shown == 0) {
     html += "<p>No orders.</p>";
   }
-  answer.body = Page("Orders", "<main>\n" + html + "\n</main>");
+  answer.body = Page("Orders", html);
   return answer;
 }
 

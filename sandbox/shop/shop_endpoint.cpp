@@ -204,9 +204,9 @@ Answer ShopEndpoint::CartAnswer(const std::string& merchant, Cart& cart, const s
   if (!note.empty()) html += "<p role=\"alert\"><b>" + HtmlEscape(note) + "</b></p>\n";
   // One form: Check Out takes the quantities and the shipping choice as
   // they stand, so nothing chosen is lost without Update Cart.
+  html += "<h1" + Style(c[4], c[5], "#FFFF00", "#000080") + ">Your Shopping Cart</h1>\n";
   html += "<form method=\"POST\" action=\"" + std::string(kOrderPath) + "\">\n" + Hidden("merchant", merchant) +
           Hidden("zovaction", "updatecart") + "<table border=\"0\" cellpadding=\"3\" width=\"100%\">\n";
-  html += "<caption" + Style(c[4], c[5], "#FFFF00", "#000080") + ">Your Shopping Cart</caption>\n";
   const std::string heading = Style(c[6], c[7], "#FFFFFF", "#0000FF");
   html += "<tr>";
   for (const char* title : {"Line", "Quantity", "Item Number", "Description", "Price", "Extended", "Remove"}) {
@@ -257,7 +257,7 @@ Answer ShopEndpoint::CartAnswer(const std::string& merchant, Cart& cart, const s
           ">This is the local sandbox of the shopping-cart service: nothing is charged or shipped.</p>\n</div>";
   Answer answer;
   answer.status = status;
-  answer.body = Page("Your Shopping Cart", "<main>\n" + html + "\n</main>");
+  answer.body = Page("Your Shopping Cart", html);
   return answer;
 }
 
@@ -290,7 +290,7 @@ Answer ShopEndpoint::CheckoutPage(const std::string& merchant, Cart& cart, const
     answer.body = form.substr(0, body_end + 1) + "\n" + before + form.substr(body_end + 1, body_close - body_end - 1) +
                   after + form.substr(body_close);
   } else {
-    answer.body = Page("Checkout", "<main>\n" + before + form + after + "</main>");
+    answer.body = Page("Checkout", before + form + after);
   }
   return answer;
 }
@@ -328,7 +328,7 @@ Answer ShopEndpoint::PlaceOrder(const std::string& merchant, const std::string& 
   if (!totals.insurance_caption.empty()) order.fields.emplace_back("insurance", totals.insurance.Text());
   order.fields.emplace_back("total", totals.total.Text());
 
-  std::string html = "<main>\n<h1>Order received</h1>\n<p>Thank you. Your order of " + totals.total.Text() +
+  std::string html = "<h1>Order received</h1>\n<p>Thank you. Your order of " + totals.total.Text() +
                      " has been received by merchant " + HtmlEscape(merchant) + ".</p>\n<p>Order number: " + number +
                      "<br>\nPlaced: " + when + "</p>\n" + SummaryTable(cart.lines, totals);
   if (IsWebAddress(cart.continue_url)) {
@@ -339,7 +339,7 @@ Answer ShopEndpoint::PlaceOrder(const std::string& merchant, const std::string& 
   answer.merchant = merchant;
   answer.order = std::move(order);
   answer.placed_cart = cart_key;
-  answer.body = Page("Order received", html + "</main>");
+  answer.body = Page("Order received", html);
   return answer;
 }
 
@@ -376,9 +376,9 @@ Answer ShopEndpoint::Post(const Fields& posted, const std::string& cookie_header
     }
     if (FieldValue(form, "zov_no_shopping_cart") == "yes") {
       return with_cookie(Answer{.body = Page("Added to your cart",
-                                             "<main>\n<p>The item is in your cart.</p>\n<p><a href=\"" +
+                                             "<p>The item is in your cart.</p>\n<p><a href=\"" +
                                                  std::string(kOrderPath) + "?merchant=" + HtmlEscape(UrlEncode(number)) +
-                                                 "&amp;zovaction=viewshopcart\">View your cart</a></p>\n</main>")});
+                                                 "&amp;zovaction=viewshopcart\">View your cart</a></p>")});
     }
     return with_cookie(CartAnswer(number, cart, ""));
   }
