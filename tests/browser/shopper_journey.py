@@ -21,6 +21,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -301,6 +302,9 @@ def main():
         print("%s is not installed: skipped" % ", ".join(missing))
         return 77
 
+    # A test run that times out ends the journey through its clean-up, so
+    # that no browser or sandbox outlives it.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     folder = tempfile.mkdtemp(prefix="quillcart-journey-")
     started = time.monotonic()
     shop = browser = None
