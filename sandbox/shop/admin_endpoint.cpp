@@ -57,8 +57,9 @@ Answer AdminEndpoint::Post(const Fields& form) {
   const std::string number = FieldValue(form, "merchant");
   bool has_password = false;
   const std::string password = FieldValue(form, "password", &has_password);
-  const Account* account = shop_.accounts.Find(number);
-  if (!account || !has_password || account->password != password) return LoginRefused();
+  Answer refusal;
+  if (!has_password) return LoginRefused();
+  if (!shop_.Login(number, password, refusal)) return refusal;
 
   const std::string action = FieldValue(form, "zovaction");
   if (action == "getsecurity") return GetSecurity(number);
@@ -169,8 +170,9 @@ Answer AdminEndpoint::UploadCheckoutForm(MerchantState& merchant, const Fields& 
 // does.
 Answer AdminEndpoint::Get(const Fields& query) {
   const std::string number = QueryMerchant(query);
-  if (!shop_.LoggedIn(number, QueryPassword(query))) return LoginRefused();
-  if (FieldValue(query, "f") == "getorders") return OrdersPage(*shop_.store, number, QueryPassword(query));
+  Answer refusal;
+  if (!shop_.Login(number, QueryPassword(query), refusal)) return refusal;
+  if (FieldValue(query, "f") == "getorders") return OrdersPage(*shop_.store, number, shop_.logins);
   return Summary(number);
 }
 
