@@ -165,7 +165,7 @@ Fields ThousandHugeOptions() {
 
 INSTANTIATE_TEST_SUITE_P(
     Protection, RefusedButtonTest,
-    ::testing::Values(RefusedCase{"PlainOptionOnAProtectedButton", WithPlain("zov_prodoptions0", "-19.95;Free;1"),
+    ::testing::Values(RefusedCase{"PlainOptionOnAProtectedButton", WithPlain("zov_prodoptions0", "-12.5;Free;1"),
                                   "zov_prodoptions0 is not enciphered"},
                       RefusedCase{"PlainZovkey", PlainZovkey(), "is not enciphered"},
                       RefusedCase{"DoubledProtectedPrice", DoubledPrice(), "price is sent twice"},
@@ -210,7 +210,7 @@ class ProtectedOptionsTest : public ShopTest, public ::testing::WithParamInterfa
 
 TEST_P(ProtectedOptionsTest, EncipheredOptionsAreTakenAndPlainOnesRefused) {
   Upload("uploadsecurity", {{"security", GetParam()}, {"encryptkey", kKey}, {"urlpath", ""}});
-  EXPECT_EQ(Shop(WithPlain("zov_prodoptions0", "-19.95;Free;1")).status, 400);
+  EXPECT_EQ(Shop(WithPlain("zov_prodoptions0", "-12.5;Free;1")).status, 400) << "a $0.00 mug";
   EXPECT_THAT(Shop({{"openshopcart", "View"}}).body, HasSubstr("Your cart is empty."));
   const Answer added = Shop(ProtectedPurchase(kKey, kMug, {ProtectedOption("zov_prodoptions0", "+2;Large;3")}));
   EXPECT_EQ(added.status, 200) << added.body;
@@ -374,6 +374,9 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"zovaction", "checkoutpage"}, {"zovshipchoice", "1"}}, 400, "at most $99,999,999.99"},
         RecomputeCase{"CheckoutAfterTheSettingsChanged", "$2", kFreight, "~type=0~chart=Ground = $-5;\r\n",
                       {{"billname*", "Ann"}, {"cardnumber*", "1"}, {"checkout", "Submit"}}, 409, "less than nothing"},
+        RecomputeCase{"SubmitAboveTheLargestOrder", "$99999990", kFreight, "~type=0~chart=Ground = $99999999;\r\n",
+                      {{"billname*", "Ann"}, {"cardnumber*", "1"}, {"checkout", "Submit"}}, 409,
+                      "at most $99,999,999.99"},
         RecomputeCase{"CheckoutPageAfterTheSettingsChanged", "$99999990", kFreight,
                       "~type=0~chart=Ground = $99999999;\r\n", {{"zovaction", "checkoutpage"}}, 409,
                       "at most $99,999,999.99"}),
