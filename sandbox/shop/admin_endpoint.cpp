@@ -14,6 +14,7 @@
 #include "sandbox/shop/page.h"
 #include "sandbox/shop/retrieval_endpoint.h"
 #include "sandbox/shop/split.h"
+#include "sandbox/shop/totals.h"
 
 namespace quillcart::sandbox {
 namespace {
@@ -92,6 +93,7 @@ Answer AdminEndpoint::UploadShipping(MerchantState& merchant, const Fields& form
   }
   const std::string& shipping = received.back().second;
   if (shipping.rfind("~type=", 0) != 0) return Refused(400, "The shipping text does not start with ~type=.");
+  if (const std::string comma = CommaInSettings(received); !comma.empty()) return Refused(400, comma);
   merchant.shipping = std::move(received);
   return Accepted("Your shipping settings have been saved.");
 }

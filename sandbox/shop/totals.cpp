@@ -335,6 +335,39 @@ std::map<std::string, std::string> ParseSettingText(std::string_view text) {
   return fields;
 }
 
+std::string CommaInSettings(const Fields& settings) {
+  auto refusal = [](const std::string& setting, const std::string& what, std::string_view text) {
+    return "The " + setting + " " + what + " \"" + std::string(text) + "\" is not an amount." + CommaNote(text);
+  };
+  for (const char* setting : {"discount", "handling", "insurance", "minimum", "shipping"}) {
+    const auto fields = ParseSettingText(FieldValue(settings, setting));
+    for (const char* amount : {"base", "rate", "minimum", "savings", "point", "fallprice"}) {
+      const std::string value = Get(fields, amount);
+      if (value.find(',') != std::string::npos) return refusal(setting, amount, value);
+    }
+    const std::string chart = Get(fields, "chart");
+    const std::string type = Get(fields, "type");
+    if (type == "0" || type == "2") {
+      // "Ground, 5 days = $5;": the rate after " = $".
+      for (const std::string& entry : ListEntries(chart)) {
+        const std::size_t mark = entry.find(" = $");
+        if (mark != std::string::npos && entry.find(',', mark) != std::string::npos) {
+          return refusal(setting, "rate", entry.substr(mark + 4));
+        }
+      }
+    } else if (type == "3" || type == "4") {
+      // ";0-5;10-7.5;" after the chart's name, line by line.
+      for (const std::string& line : ListEntries(chart)) {
+        const std::size_t rows = line.find(';');
+        if (rows != std::string::npos && line.find(',', rows) != std::string::npos) {
+          return refusal(setting, "chart", line.substr(rows));
+        }
+      }
+    }
+  }
+  return {};
+}
+
 Totals ComputeTotals(const std::vector<CartLine>& lines, const Fields& settings, std::size_t choice) {
   Totals totals;
   const auto discount = ParseSettingText(FieldValue(settings, "discount"));

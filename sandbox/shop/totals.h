@@ -74,6 +74,11 @@ struct Totals {
   std::string refusal;
 };
 
+// What to say when an amount among the five uploaded setting texts holds a
+// comma ("1,000" could be a thousand or one; Quillcart never writes one), or
+// the empty text when none does. Names and captions may hold commas.
+std::string CommaInSettings(const Fields& settings);
+
 // `settings` are the five uploaded texts (discount, handling, insurance,
 // minimum, shipping); `choice` the shopper's shipping choice (out of range
 // takes the first).
