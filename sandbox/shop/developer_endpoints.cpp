@@ -57,6 +57,11 @@ Answer DeveloperEndpoints::Handle(const HttpRequest& request) {
     refused.headers.emplace_back("Allow", "POST");
     return refused;
   }
+  // Browsers name the page a post comes from; test programs do not. No
+  // page, not even one of the sandbox's own, sets a fault.
+  if (!request.Header("Origin").empty() || !request.Header("Sec-Fetch-Site").empty()) {
+    return PlainText(403, "the fault switch is for test programs, not for pages in a browser\n");
+  }
   Fault wanted;
   bool in_body = false;
   std::string mode = FieldValue(ParseForm(request.body), "mode", &in_body);

@@ -26,8 +26,9 @@ class DeveloperEndpoints {
   // /sandbox/state: the store's settings and orders as the state text, as
   // MaskedState shows them (500 when it cannot be read); /sandbox/posts:
   // the post log; POST /sandbox/fault with mode=MODE (in the body or the
-  // query) sets the fault: 403 unless faults are allowed, 405 for another
-  // method, 400 for a mode it does not know (the fault then stays).
+  // query) sets the fault: 403 unless faults are allowed or when a browser
+  // sent it (Origin or Sec-Fetch-Site), 405 for another method, 400 for a
+  // mode it does not know (the fault then stays).
   Answer Handle(const HttpRequest& request);
 
  private:

@@ -271,6 +271,16 @@ TEST_F(FaultsNotAllowedTest, TheFaultSwitchIsOff) {
   EXPECT_EQ(shop.status, 200);
 }
 
+TEST_F(ServiceTest, TheFaultSwitchIgnoresBrowsers) {
+  for (const auto& [header, value] : {std::pair<const char*, const char*>{"Origin", "http://evil.example"},
+                                      {"Origin", "null"}, {"Sec-Fetch-Site", "same-origin"}}) {
+    HttpRequest request = Request("POST", "/sandbox/fault", "mode=hang");
+    request.headers.emplace_back(header, value);
+    EXPECT_EQ(service_->Handle(request).status, 403) << header << ": " << value;
+  }
+  EXPECT_EQ(Shop("openshopcart=View").disposal, HttpResponse::Disposal::kSend);
+}
+
 TEST_F(ServiceTest, StatePageKeepsSecretsAndShoppersDetailsBack) {
   ASSERT_EQ(Admin("zovaction=uploadsecurity&security=encrypt&encryptkey=PrivKey9&urlpath=").status, 200);
   ASSERT_EQ(Admin("zovaction=Accept+New+Checkout+HTML&checkouthtml=pay").status, 200);
