@@ -19,6 +19,8 @@ std::string FieldsTable(const Fields& fields) {
   return html + "</table>\n";
 }
 
+constexpr const char* kOrdersTokenField = "ordertoken";
+
 std::string ZovkeyText(const std::string& check) {
   if (check == "match") return "zovkey matches";
   if (check == "mismatch") return "zovkey does not match";
@@ -27,11 +29,11 @@ std::string ZovkeyText(const std::string& check) {
 }
 
 // A button that lists the orders from number `from` on.
-std::string PageButton(const std::string& number, const std::string& password, std::size_t from,
+std::string PageButton(const std::string& number, const std::string& token, std::size_t from,
                        const char* caption) {
   return "<form method=\"POST\" action=\"" + std::string(kRetrievePath) + "\">\n" +
          "<input type=\"hidden\" name=\"merchant\" value=\"" + HtmlEscape(number) + "\">\n" +
-         "<input type=\"hidden\" name=\"password\" value=\"" + HtmlEscape(password) + "\">\n" +
+         "<input type=\"hidden\" name=\"" + kOrdersTokenField + "\" value=\"" + HtmlEscape(token) + "\">\n" +
          "<input type=\"hidden\" name=\"zovaction\" value=\"getorders\">\n" +
          "<input type=\"hidden\" name=\"from\" value=\"" + std::to_string(from) + "\">\n" +
          "<input type=\"submit\" value=\"" + caption + "\">\n</form>\n";
@@ -55,8 +57,7 @@ Answer OrdersLogin(const std::string& number, bool refused) {
 
 }  // namespace
 
-Answer OrdersPage(const StateStore& store, const std::string& number, const std::string& password,
-                  std::size_t from) {
+Answer OrdersPage(const StateStore& store, const std::string& number, Logins& logins, std::size_t from) {
   std::string html = "<h1>Orders</h1>\n<p>Merchant " + HtmlEscape(number) + "</p>\n";
   std::size_t count = 0, shown = 0;
   std::string error;
@@ -67,10 +68,11 @@ Answer OrdersPage(const StateStore& store, const std::string& number, const std:
     const std::size_t last = std::min(count, first + kOrdersPerPage - 1);
     html += "<p>Orders " + std::to_string(first) + " to " + std::to_string(last) + " of " + std::to_string(count) +
             ".</p>\n";
+    const std::string token = logins.IssueOrdersToken(number);
     if (first > 1) {
-      html += PageButton(number, password, first > kOrdersPerPage ? first - kOrdersPerPage : 1, "Earlier orders");
+      html += PageButton(number, token, first > kOrdersPerPage ? first - kOrdersPerPage : 1, "Earlier orders");
     }
-    if (last < count) html += PageButton(number, password, last + 1, "Later orders");
+    if (last < count) html += PageButton(number, token, last + 1, "Later orders");
   }
   read = read && store.VisitOrders(
       number, first, kOrdersPerPage,
@@ -93,17 +95,28 @@ Answer OrdersPage(const StateStore& store, const std::string& number, const std:
   return answer;
 }
 
-Answer RetrievalEndpoint::Post(const Fields& form) const {
+Answer RetrievalEndpoint::Post(const Fields& form) {
   const std::string number = QueryMerchant(form);
-  // A get-orders button sends the account only: its first answer is the
-  // login form, not a refusal.
+  bool has_token = false;
+  const std::string token = FieldValue(form, kOrdersTokenField, &has_token);
   bool password_given = false;
   FieldValue(form, "password", &password_given);
   password_given = password_given || !FieldValue(form, "p").empty();
-  if (!shop_.LoggedIn(number, QueryPassword(form))) return OrdersLogin(number, password_given);
+  if (has_token) {
+    // A token that ran out asks for the password again.
+    if (!shop_.logins.OrdersTokenValid(number, token)) return OrdersLogin(number, true);
+  } else if (!password_given) {
+    // A get-orders button sends the account only: its first answer is the
+    // login form, not a refusal, and no wrong login is counted.
+    return OrdersLogin(number, false);
+  } else {
+    Answer refusal;
+    if (!shop_.Login(number, QueryPassword(form), refusal, kRetrievePath, "getorders")) {
+      return refusal.status == 429 ? refusal : OrdersLogin(number, true);
+    }
+  }
   const auto from = ParseScaled(FieldValue(form, "from"), 0);
-  return OrdersPage(*shop_.store, number, QueryPassword(form),
-                    from && *from > 0 ? static_cast<std::size_t>(*from) : 0);
+  return OrdersPage(*shop_.store, number, shop_.logins, from && *from > 0 ? static_cast<std::size_t>(*from) : 0);
 }
 
 }  // namespace quillcart::sandbox

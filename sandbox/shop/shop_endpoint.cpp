@@ -189,6 +189,11 @@ std::string CheckoutScript(const std::vector<CheckoutField>& fields, const Field
 
 }  // namespace
 
+std::string ShopEndpoint::Refusal(const std::string& merchant, const Cart& cart) const {
+  const MerchantState* held = shop_.Find(merchant);
+  return ComputeTotals(cart.lines, held ? held->shipping : Fields(), cart.shipping_choice).refusal;
+}
+
 void ShopEndpoint::ClearCart(const std::string& placed_cart) {
   const std::size_t colon = placed_cart.find(':');
   if (colon != std::string::npos) shop_.carts.Clear(placed_cart.substr(0, colon), placed_cart.substr(colon + 1));
@@ -244,11 +249,12 @@ Answer ShopEndpoint::CartAnswer(const std::string& merchant, Cart& cart, const s
   if (!totals.insurance_caption.empty()) summary(totals.insurance_caption, totals.insurance.Text(), 16);
   summary("Total:", totals.total.Text(), 20);
   html += "</table>\n<p><input type=\"submit\" value=\"Update Cart\">";
-  if (!cart.lines.empty() && totals.minimum_met) {
+  if (!cart.lines.empty() && totals.minimum_met && totals.refusal.empty()) {
     html += "\n<input type=\"submit\" name=\"zovcheckout\" value=\"Check Out\">";
   }
   html += "</p>\n</form>\n";
   if (!totals.minimum_met) html += "<p><b>" + HtmlEscape(totals.minimum_message) + "</b></p>\n";
+  if (!totals.refusal.empty() && totals.refusal != note) html += "<p><b>" + HtmlEscape(totals.refusal) + "</b></p>\n";
   html += "<div" + Style(c[22], c[23], "#000000", "#EBEBEB") + ">\n";
   if (IsWebAddress(cart.continue_url)) {
     html += "<p><a href=\"" + HtmlEscape(cart.continue_url) + "\">Continue Shopping</a></p>\n";
@@ -363,9 +369,16 @@ Answer ShopEndpoint::Post(const Fields& posted, const std::string& cookie_header
     const bool force = it != shop_.state.merchants.end() && it->second.has_security && it->second.level == "force";
     CartLine line;
     std::string message;
-    if (!ReadPurchase(form, shop_.KeyFor(number), force, line, message) || !AddLine(cart, std::move(line), message)) {
+    // Added to a copy: a line that takes the order out of range leaves the
+    // cart as it was.
+    Cart changed = cart;
+    if (!ReadPurchase(form, shop_.KeyFor(number), force, line, message) || !AddLine(changed, std::move(line), message)) {
       return ShopRefusal(400, "Not added to your cart", message, cookie);
     }
+    if (message = Refusal(number, changed); !message.empty()) {
+      return ShopRefusal(400, "Not added to your cart", message, cookie);
+    }
+    cart = std::move(changed);
     // Continue Shopping goes where the button says, else back to the page
     // the purchase came from (as much of its address as the browser sent).
     const std::string continue_url = FieldValue(form, "continue_shopping");
@@ -400,7 +413,13 @@ Answer ShopEndpoint::Post(const Fields& posted, const std::string& cookie_header
       }
       lines.push_back(std::move(line));
     }
-    cart.lines = std::move(lines);
+    std::swap(cart.lines, lines);
+    if (const std::string refusal = Refusal(number, cart); !refusal.empty()) {
+      std::swap(cart.lines, lines);
+      Answer answer = CartAnswer(number, cart, refusal, 400);
+      answer.set_cookie = cookie;
+      return answer;
+    }
   }
   const bool submit = Has(form, "checkout");
   bool choice_present = false;
@@ -411,6 +430,11 @@ Answer ShopEndpoint::Post(const Fields& posted, const std::string& cookie_header
     if (!index || *index < 0 || *index > 1000) {
       return ShopRefusal(400, "Bad request", "The shipping choice \"" + choice + "\" is not understood.", cookie);
     }
+    const std::size_t before = cart.shipping_choice;
+    cart.shipping_choice = static_cast<std::size_t>(*index);
+    const std::string refusal = Refusal(number, cart);
+    cart.shipping_choice = before;
+    if (!refusal.empty()) return with_cookie(CartAnswer(number, cart, refusal, 400));
     chosen = static_cast<std::size_t>(*index);
   }
   if (!submit) cart.shipping_choice = chosen;
@@ -421,6 +445,7 @@ Answer ShopEndpoint::Post(const Fields& posted, const std::string& cookie_header
     const Fields settings = it == shop_.state.merchants.end() ? Fields() : it->second.shipping;
     const Totals totals = ComputeTotals(cart.lines, settings, chosen);
     if (!totals.minimum_met) return ShopRefusal(409, "Minimum not reached", totals.minimum_message, cookie);
+    if (!totals.refusal.empty()) return ShopRefusal(409, "Order not taken", totals.refusal, cookie);
     if (!submit) return with_cookie(CheckoutPage(number, cart, {}, "", 200));
 
     // The order stands only at the total on the page the shopper

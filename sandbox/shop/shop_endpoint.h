@@ -27,6 +27,8 @@ class ShopEndpoint {
   void ClearCart(const std::string& placed_cart);
 
  private:
+  // Why the cart cannot be ordered as it stands (Totals::refusal), or empty.
+  std::string Refusal(const std::string& merchant, const Cart& cart) const;
   Answer CartAnswer(const std::string& merchant, Cart& cart, const std::string& note, int status = 200) const;
   // The merchant's checkout page below the cart's summary; `typed` are put
   // back into its fields and `note` stands above it.
