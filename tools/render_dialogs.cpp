@@ -170,6 +170,26 @@ std::vector<DialogShot> Shots() {
          window->show();
          return window;
        }},
+      {"shipping_all_on",
+       [] {
+         // Every global setting on, with kinds that change the labels.
+         WriteAccountValues({{"OSta", "1"}, {"OSCompareType", "2"}, {"OBase", "3"}, {"OSmin", "10"},
+                             {"RateChartComparison", "1"}, {"UPSOrigZip", "12345"}, {"UPSPickup", "2"},
+                             {"UPSService", "0;1;0;1;0;1;0;1;0;1;0;"}, {"MinimumShipping", "1"},
+                             {"MinimumComparison", "1"}, {"GlobalDisEnabled", "1"}, {"GlobalDisType", "1"},
+                             {"GlobalDisComparison", "2"}, {"HandlingEnabled", "1"}, {"HandlingType", "3"},
+                             {"InsuranceEnabled", "1"}, {"InsuranceType", "1"}});
+         return std::unique_ptr<QWidget>(std::make_unique<TShipping>(nullptr));
+       },
+       ShowShippingPage},
+      {"rate_window_weight", [] { return std::unique_ptr<QWidget>(std::make_unique<TShipping>(nullptr)); }, nullptr,
+       [](QWidget* shipping) -> QWidget* {
+         shipping->show();  // loads the stored comparison
+         auto* window = shipping->findChild<TRateWindow*>();
+         window->Prepare();
+         window->show();
+         return window;
+       }},
       {"password_form", [] { return std::unique_ptr<QWidget>(std::make_unique<TPasswordForm>(nullptr)); }},
       {"setup_welcome", [] { return std::unique_ptr<QWidget>(std::make_unique<setup::TWelcome>(nullptr)); }},
       {"setup_notice", [] { return std::unique_ptr<QWidget>(std::make_unique<setup::TNotice>(nullptr)); }},
