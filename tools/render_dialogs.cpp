@@ -29,6 +29,7 @@
 #include "services/account.h"
 #include "services/store.h"
 #include "services/ui/tutorial_form.h"
+#include "settings/shipping_settings.h"
 #include "settings/shop_colors.h"
 #include "settings/ui/password_form.h"
 #include "settings/ui/security_form.h"
@@ -63,6 +64,9 @@ bool ShowShippingPage(QWidget* dialog, int i) {
   dialog->findChild<QAbstractButton*>(QString::fromLatin1(buttons[i - 6]))->click();
   return true;
 }
+
+using S = ShippingSetting;
+std::string Name(ShippingSetting setting) { return StoredName(setting); }
 
 PurchaseButton SampleProduct() {
   PurchaseButton button;
@@ -155,11 +159,11 @@ std::vector<DialogShot> Shots() {
        }},
       {"shipping",
        [] {
-         WriteAccountValues({{"RateChartData", ";0-5;10-7.5;25-9.95;\n"},
-                             {"RateChartChoices", "Ground\r\nAir\r\n"},
-                             {"MRateChartData", "Ground;0-5;10-7.5;\nAir;0-12;\n"},
-                             {"OBaseChart", "Standard = $4;\r\nExpress = $9.5;\r\n"},
-                             {"OWgt", "1.25"}});
+         WriteAccountValues({{Name(S::kRateChart), ";0-5;10-7.5;25-9.95;\n"},
+                             {Name(S::kChartNames), "Ground\r\nAir\r\n"},
+                             {Name(S::kNamedCharts), "Ground;0-5;10-7.5;\nAir;0-12;\n"},
+                             {Name(S::kBaseRates), "Standard = $4;\r\nExpress = $9.5;\r\n"},
+                             {Name(S::kUnitRate), "1.25"}});
          return std::unique_ptr<QWidget>(std::make_unique<TShipping>(nullptr));
        },
        ShowShippingPage},
@@ -173,12 +177,23 @@ std::vector<DialogShot> Shots() {
       {"shipping_all_on",
        [] {
          // Every global setting on, with kinds that change the labels.
-         WriteAccountValues({{"OSta", "1"}, {"OSCompareType", "2"}, {"OBase", "3"}, {"OSmin", "10"},
-                             {"RateChartComparison", "1"}, {"UPSOrigZip", "12345"}, {"UPSPickup", "2"},
-                             {"UPSService", "0;1;0;1;0;1;0;1;0;1;0;"}, {"MinimumShipping", "1"},
-                             {"MinimumComparison", "1"}, {"GlobalDisEnabled", "1"}, {"GlobalDisType", "1"},
-                             {"GlobalDisComparison", "2"}, {"HandlingEnabled", "1"}, {"HandlingType", "3"},
-                             {"InsuranceEnabled", "1"}, {"InsuranceType", "1"}});
+         WriteAccountValues({{Name(S::kMethod), "1"},
+                             {Name(S::kCompareType), "2"},
+                             {Name(S::kBaseRate), "3"},
+                             {Name(S::kMinimumCharge), "10"},
+                             {Name(S::kChartComparison), "1"},
+                             {Name(S::kUpsPostalCode), "12345"},
+                             {Name(S::kUpsPickup), "2"},
+                             {Name(S::kUpsServices), "0;1;0;1;0;1;0;1;0;1;0;"},
+                             {Name(S::kMinimumEnabled), "1"},
+                             {Name(S::kMinimumComparison), "1"},
+                             {Name(S::kDiscountEnabled), "1"},
+                             {Name(S::kDiscountType), "1"},
+                             {Name(S::kDiscountComparison), "2"},
+                             {Name(S::kHandlingEnabled), "1"},
+                             {Name(S::kHandlingKind), "3"},
+                             {Name(S::kInsuranceEnabled), "1"},
+                             {Name(S::kInsuranceKind), "1"}});
          return std::unique_ptr<QWidget>(std::make_unique<TShipping>(nullptr));
        },
        ShowShippingPage},

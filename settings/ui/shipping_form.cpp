@@ -827,9 +827,9 @@ void TShipping::SetZeroBaseRateFromGrid() { edit9_->setText(ToQString(ZeroBaseRa
 
 void TShipping::LoadStoredChart(int method) {
   if (method == kSingleRateChart) {
-    TextToChart(ReadAccountValue("RateChartData"));
+    TextToChart(ReadAccountValue(StoredName(ShippingSetting::kRateChart)));
   } else {
-    charts_ = ChartSetFromStore(ListToText(ListEntries(list_box3_)), ReadAccountValue("MRateChartData"));
+    charts_ = ChartSetFromStore(ListToText(ListEntries(list_box3_)), ReadAccountValue(StoredName(ShippingSetting::kNamedCharts)));
     shown_chart_ = 0;
     TextToChart(charts_.charts.empty() ? std::string() : charts_.charts[0]);
     if (!charts_.names.empty()) list_box3_->setCurrentRow(0);
@@ -1022,7 +1022,7 @@ void TShipping::AddChartClick() {
   charts_.charts.resize(charts_.names.size());
   list_box3_->setCurrentRow(list_box3_->count() - 1);
   ChartListClick();
-  WriteAccountValue("RateChartChoices", ListToText(ListEntries(list_box3_)));
+  WriteAccountValue(StoredName(ShippingSetting::kChartNames), ListToText(ListEntries(list_box3_)));
 }
 
 void TShipping::ChartListClick() {
@@ -1058,7 +1058,8 @@ void TShipping::RemoveChartClick() {
   if (list_box3_->count() > 0) list_box3_->setCurrentRow(0);
   TextToChart(charts_.charts.empty() ? std::string() : charts_.charts[0]);
   SetZeroBaseRateFromGrid();
-  WriteAccountValues({{"MRateChartData", text}, {"RateChartChoices", ListToText(charts_.names)}});
+  WriteAccountValues({{StoredName(ShippingSetting::kNamedCharts), text},
+                      {StoredName(ShippingSetting::kChartNames), ListToText(charts_.names)}});
 }
 
 void TShipping::RenameChart() {
