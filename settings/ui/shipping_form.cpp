@@ -500,7 +500,7 @@ void TShipping::Fill(const ShippingFormValues& v) {
     const ChargeValues& c = h == 0 ? v.handling : v.insurance;
     ChargeHalf& half = charges_[h];
     half.enabled->setChecked(c.enabled);
-    half.kinds->button(c.kind)->setChecked(true);
+    if (QAbstractButton* kind = half.kinds->button(c.kind)) kind->setChecked(true);
     half.base->setText(ToQString(c.base));
     half.rate->setText(ToQString(c.rate));
     half.minimum->setText(ToQString(c.minimum));
