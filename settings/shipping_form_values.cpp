@@ -38,8 +38,7 @@ ChartRows ShownChart(const std::string& chart_text) {
   return rows;
 }
 
-void LoadStoredCharts(ShippingFormValues& values, const std::vector<std::string>& names,
-                      const SettingReader& read) {
+void LoadStoredCharts(ShippingFormValues& values, std::vector<std::string> names, const SettingReader& read) {
   if (values.method == kSingleRateChart) {
     values.chart = ShownChart(read(ShippingSetting::kRateChart));
   } else if (values.method == kMultipleRateChart) {

@@ -85,7 +85,6 @@ ChartRows ShownChart(const std::string& chart_text);
 
 // The charts when method 3 or 4 is chosen: the stored single chart, or the
 // named charts of `names` with the first shown. Other methods change nothing.
-void LoadStoredCharts(ShippingFormValues& values, const std::vector<std::string>& names,
-                      const SettingReader& read);
+void LoadStoredCharts(ShippingFormValues& values, std::vector<std::string> names, const SettingReader& read);
 
 }  // namespace quillcart
