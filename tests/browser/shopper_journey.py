@@ -125,13 +125,22 @@ class Shop:
                 "http://%s:%d/mugs.html" % (SECOND_SITE, self.site.server_address[1]))
 
     def close(self):
+        """Stops the sandbox; what it said when it did not end cleanly (a
+        sanitizer's report, say), else the empty text."""
         if self.site:
             self.site.shutdown()
-        self.sandbox.terminate()
-        try:
-            self.sandbox.wait(10)
-        except subprocess.TimeoutExpired:
-            self.sandbox.kill()
+            self.site = None
+        if self.sandbox.poll() is None:
+            self.sandbox.terminate()
+            try:
+                self.sandbox.wait(30)
+            except subprocess.TimeoutExpired:
+                self.sandbox.kill()
+                self.sandbox.wait()
+        if self.sandbox.returncode == 0:
+            return ""
+        with open(os.path.join(self.folder, "sandbox.log"), errors="replace") as f:
+            return "the sandbox ended with %d:\n%s" % (self.sandbox.returncode, f.read()[-4000:])
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -325,6 +334,10 @@ def main():
             print("critical or serious accessibility findings on the sandbox's pages:")
             for line in journey.findings:
                 print("  " + line)
+            return 1
+        ended = shop.close()
+        if ended:
+            print("%s: %s" % (arguments.browser, ended))
             return 1
         return 0
     except (JourneyFailed, webdriver.DriverError) as error:
