@@ -15,7 +15,7 @@
 #include "storefront/get_order_button.h"
 #include "storefront/purchase_button.h"
 #include "storefront/view_shop_button.h"
-#include "storefront/zovcust.h"
+#include "zovcust.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   quillcart::fuzz::UseTemporaryStore();

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "storefront/purchase_button.h"
-#include "storefront/zovcust.h"
+#include "zovcust.h"
 #include "tests/storefront/button_fixture.h"
 
 namespace quillcart {

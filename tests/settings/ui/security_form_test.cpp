@@ -24,7 +24,7 @@
 #include "settings/security_settings.h"
 #include "settings/ui/security_form.h"
 #include "storefront/purchase_button.h"
-#include "storefront/zovcust.h"
+#include "zovcust.h"
 #include "tests/support/http_work_folder.h"
 #include "tests/support/raw_http_server.h"
 #include "tests/support/sandbox_process.h"

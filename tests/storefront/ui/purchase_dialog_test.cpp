@@ -23,7 +23,7 @@
 #include "services/store.h"
 #include "storefront/purchase_button.h"
 #include "storefront/ui/list_grid.h"
-#include "storefront/zovcust.h"
+#include "zovcust.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_store.h"
 #include "tests/support/ui/modal_driver.h"

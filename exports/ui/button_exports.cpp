@@ -16,7 +16,7 @@
 #include "storefront/ui/purchase_form.h"
 #include "storefront/ui/store_button_forms.h"
 #include "storefront/view_shop_button.h"
-#include "storefront/zovcust.h"
+#include "zovcust.h"
 
 namespace quillcart {
 namespace {

@@ -7,7 +7,7 @@
 #include "services/store.h"
 #include "services/ui/command_frame.h"
 #include "storefront/page_convert.h"
-#include "storefront/zovcust.h"
+#include "zovcust.h"
 
 using namespace quillcart;
 

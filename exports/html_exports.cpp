@@ -10,7 +10,7 @@
 #include "storefront/button_survey.h"
 #include "storefront/html_scanner.h"
 #include "storefront/purchase_button.h"
-#include "storefront/zovcust.h"
+#include "zovcust.h"
 
 namespace quillcart {
 namespace {

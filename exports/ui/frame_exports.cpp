@@ -11,7 +11,7 @@
 #include "services/store.h"
 #include "services/ui/command_frame.h"
 #include "storefront/ui/about_form.h"
-#include "storefront/zovcust.h"
+#include "zovcust.h"
 
 namespace quillcart {
 namespace {
