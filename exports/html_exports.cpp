@@ -8,8 +8,8 @@
 #include "services/store.h"
 #include "services/text_ops.h"
 #include "storefront/button_survey.h"
+#include "storefront/field_protection.h"
 #include "storefront/html_scanner.h"
-#include "storefront/purchase_button.h"
 #include "zovcust.h"
 
 namespace quillcart {

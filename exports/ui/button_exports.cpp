@@ -11,11 +11,11 @@
 #include "services/prompts.h"
 #include "services/store.h"
 #include "services/ui/command_frame.h"
-#include "storefront/get_order_button.h"
 #include "storefront/purchase_button.h"
+#include "storefront/purchase_writer.h"
+#include "storefront/store_button.h"
 #include "storefront/ui/purchase_form.h"
 #include "storefront/ui/store_button_forms.h"
-#include "storefront/view_shop_button.h"
 #include "zovcust.h"
 
 namespace quillcart {

@@ -3,8 +3,12 @@
 #include <string>
 
 #include "services/library_state.h"
+#include "services/number_formats.h"
 #include "services/text_ops.h"
+#include "storefront/field_protection.h"
 #include "storefront/purchase_button.h"
+#include "storefront/purchase_writer.h"
+#include "storefront/tag_editing.h"
 #include "tests/storefront/button_fixture.h"
 
 namespace quillcart {

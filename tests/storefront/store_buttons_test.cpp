@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "storefront/get_order_button.h"
-#include "storefront/purchase_button.h"
-#include "storefront/view_shop_button.h"
+#include "storefront/purchase_writer.h"
+#include "storefront/store_button.h"
 #include "tests/storefront/button_fixture.h"
 
 namespace quillcart {
