@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "exports/caller_buffer.h"
 #include "services/prompts.h"
 #include "services/store.h"
 #include "services/ui/command_frame.h"
@@ -42,8 +43,7 @@ bool ButtonHtmlOut(const std::string& html, char* buffer) {
                 PromptIcon::kWarning);
     return false;
   }
-  std::memcpy(buffer, html.c_str(), html.size() + 1);
-  return true;
+  return CopyToCaller(html, buffer, kButtonBufferSize);
 }
 
 // The entry steps every button export shares up to its dialog: the GUI, the
