@@ -19,9 +19,9 @@
 #include "services/text_ops.h"
 #include "storefront/button_survey.h"
 #include "storefront/catalogue.h"
+#include "storefront/field_protection.h"
 #include "storefront/html_scanner.h"
 #include "storefront/page_convert.h"
-#include "storefront/purchase_button.h"
 #include "storefront/purchase_fields.h"
 
 namespace quillcart::cli {
