@@ -28,6 +28,8 @@ import tempfile
 import threading
 import time
 
+# The driver beside this file; no compiled copy of it is left in the tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import webdriver  # noqa: E402
 
