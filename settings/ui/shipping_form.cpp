@@ -1147,7 +1147,9 @@ void TShipping::HandlingEnabledClick(bool insurance) {
 
 void TShipping::Button2Click() {
   SaveSettings();
-  if (UploadShippingSettings(this, post_timeout_, post_attempts_) == ShippingUploadOutcome::kDone) accept();
+  if (UploadShippingSettings(this, post_timeout_, post_attempts_) != ShippingUploadOutcome::kDone) return;
+  Prompts().Message({kShippingUploadedCaption, kShippingUploadedText, PromptButtons::kOk, PromptIcon::kNone, this});
+  accept();
 }
 
 }  // namespace quillcart
