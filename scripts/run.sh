@@ -48,7 +48,7 @@ if [ ! -f "$tree/build.ninja" ]; then
   # that run as they will for the merchant.
   cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DQUILLCART_TESTS=OFF -DQUILLCART_BENCH=OFF "${quillcart_launcher[@]}" >/dev/null
+    -DQUILLCART_TESTS=OFF -DQUILLCART_BENCH=OFF -DQUILLCART_PRODUCT_PCH=ON "${quillcart_launcher[@]}" >/dev/null
 fi
 build_started=$(date +%s)
 cmake --build "$tree" --parallel "$cores" --target "${programs[@]}" zovfp
