@@ -36,9 +36,9 @@ for program in "${programs[@]}" libzovfp.so; do
 done
 cores=$(nproc 2>/dev/null || echo 1)
 if [ -n "$first_build" ]; then
-  # 428 s on 2 cores from a fresh clone with an empty compiler cache, while
-  # other builds shared the machine: about 850 s of processor time.
-  minutes=$(( (850 / cores + 59) / 60 ))
+  # 274 s on 2 cores from a fresh clone with an empty compiler cache, while
+  # other builds shared the machine: about 550 s of processor time.
+  minutes=$(( (550 / cores + 59) / 60 ))
   echo "run.sh: first build of the demo's programs with $cores cores: about $minutes minutes" \
        "(less with a warm compiler cache). Later runs start in a few seconds."
 fi
