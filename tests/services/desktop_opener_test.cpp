@@ -107,7 +107,9 @@ TEST(DesktopOpenerTest, TellsWhatFailedWhenTheBrowserCannotBeOpened) {
     std::string failure;
     EXPECT_EQ(LaunchDesktopOpener("http://127.0.0.1:47862/g/getorders.dll", &failure, /*watch_ms=*/500), c.opened);
     EXPECT_NE(failure.find(c.failure), std::string::npos) << failure;
-    if (*c.not_in_failure) EXPECT_EQ(failure.find(c.not_in_failure), std::string::npos) << failure;
+    if (*c.not_in_failure) {
+      EXPECT_EQ(failure.find(c.not_in_failure), std::string::npos) << failure;
+    }
   }
 }
 
