@@ -14,14 +14,17 @@ namespace {
 // windows stay painted while the service is waited for. An error page of the
 // service (a 404, a 500) is a failed post: it must never be kept as the
 // checkout page, nor an upload it refused be reported as done.
+// On failure `told` holds `message` with what happened and the address.
 bool PostToAdmin(const std::string& body, std::string& answer, WindowHandle owner, const std::string& busy_text,
-                 long& answered) {
+                 const std::string& message, std::string& told) {
   const std::string url = ReadProductValue(kAdminEndpointName);
   bool posted = false;
-  answered = 0;
+  long answered = 0;
+  std::string failure;
   Prompts().RunBusy(owner, busy_text, [&] {
-    posted = HttpPost(url, body, answer, kPostTimeoutSeconds, kPostAttempts, &answered);
+    posted = HttpPost(url, body, answer, kPostTimeoutSeconds, kPostAttempts, &answered, &failure);
   });
+  told = WithPostCause(message, url, answered, failure, answer);
   return posted && !IsErrorStatus(answered);
 }
 
@@ -52,11 +55,11 @@ std::string DownloadCheckoutPage(const std::string& account, std::size_t capacit
   const WindowHandle owner = DialogParentWindow();
   if (!AskAdminPassword()) return {};
   std::string answer;
-  long status = 0;
+  std::string told;
   bool posted = PostToAdmin(CheckoutDownloadBody(account, AdminPassword()), answer, owner,
-                            "Downloading your Checkout Form...", status);
+                            "Downloading your Checkout Form...", kRetrieveErrorText, told);
   if (!posted || CheckoutAnswerRefused(answer)) {
-    ShowOwnedMessage("Error", WithErrorStatus(kRetrieveErrorText, status), PromptIcon::kError, owner);
+    ShowOwnedMessage("Error", told, PromptIcon::kError, owner);
     return {};
   }
   if (answer.empty()) {
@@ -79,14 +82,14 @@ std::string DownloadCheckoutPage(const std::string& account, std::size_t capacit
 bool UploadCheckoutPage(const std::string& account, const std::string& page) {
   if (!AskAdminPassword()) return false;
   std::string answer;
-  long status = 0;
+  std::string told;
   bool posted = PostToAdmin(CheckoutUploadBody(account, AdminPassword(), page), answer, nullptr,
-                            "Uploading your Checkout Form...", status);
+                            "Uploading your Checkout Form...", kUploadErrorText, told);
   if (posted && !CheckoutAnswerRefused(answer)) {
     ShowOwnedMessage("Checkout Form", kUploadedText, PromptIcon::kNone, nullptr);
     return true;
   }
-  ShowOwnedMessage("Error", WithErrorStatus(kUploadErrorText, status), PromptIcon::kError, nullptr);
+  ShowOwnedMessage("Error", told, PromptIcon::kError, nullptr);
   return false;
 }
 

@@ -8,11 +8,13 @@
 #include <cstddef>
 #include <string>
 
+#include "services/http_client.h"
+
 namespace quillcart {
 
 // The refusal markers: an answer holding either is the service's login page.
 inline constexpr const char* kSerialPromptMarker = "Please Enter your Serial Number:";
-inline constexpr const char* kIncorrectLoginMarker = "Incorrect Login.";
+inline constexpr const char* kIncorrectLoginMarker = kIncorrectLoginAnswer;
 
 inline constexpr const char* kRetrieveErrorText =
     "There was an error retrieving your Checkout Form.  Please make sure you have connectivity to the "

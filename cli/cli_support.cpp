@@ -204,7 +204,10 @@ PromptAnswer CommandLinePrompter::Message(const MessageRequest& request) {
 
 bool CommandLinePrompter::AskPassword(WindowHandle, std::string& password) { return ReadPassword(password); }
 
-void CommandLinePrompter::OpenBrowser(const std::string& url) { std::printf("%s\n", Cp1252ToUtf8(url).c_str()); }
+bool CommandLinePrompter::OpenBrowser(const std::string& url, std::string&) {
+  std::printf("%s\n", Cp1252ToUtf8(url).c_str());
+  return true;
+}
 
 std::vector<std::string> CommandLinePrompter::TakeMessages() {
   std::vector<std::string> taken;

@@ -74,7 +74,7 @@ class CommandLinePrompter final : public Prompter {
   bool AskPassword(WindowHandle owner, std::string& password) override;
   bool ChooseColor(WindowHandle, std::uint32_t&) override { return false; }
   bool ChooseFile(const FileRequest&, std::string&) override { return false; }
-  void OpenBrowser(const std::string& url) override;
+  bool OpenBrowser(const std::string& url, std::string& failure) override;
   void SetBusy(bool) override {}
   void Beep() override {}
 

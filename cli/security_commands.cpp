@@ -67,8 +67,9 @@ bool FetchRecord(SecurityRecord& record) {
     SetExit(kExitRefused);
     return false;
   }
-  if (FetchSecurityRecord(nullptr, record)) return true;
-  ShowMessage("Warning", kNoRecordMessage);
+  SecurityRefusal refusal;
+  if (FetchSecurityRecord(nullptr, record, &refusal)) return true;
+  ShowMessage("Warning", refusal.message);
   SetExit(kExitFailed);
   return false;
 }
@@ -162,13 +163,14 @@ void UploadSecurity(const SecurityArgs& args) {
     return;
   }
   StoreSecuritySettings(mode, key);
-  long status = 0;
-  switch (UploadSecuritySettings(mode, key, args.url_root_given ? url_root : record.urlpath, nullptr, &status)) {
+  SecurityRefusal refusal;
+  switch (UploadSecuritySettings(mode, key, args.url_root_given ? url_root : record.urlpath, nullptr, nullptr,
+                                 &refusal)) {
     case SecurityUploadOutcome::kAccepted:
       std::fprintf(stderr, "quillcart: the security settings were uploaded\n");
       break;
     case SecurityUploadOutcome::kRefused:
-      ShowMessage("Warning", WithErrorStatus(kSecurityNotChangedMessage, status));
+      ShowMessage("Warning", refusal.message);
       SetExit(kExitFailed);
       break;
     case SecurityUploadOutcome::kError:

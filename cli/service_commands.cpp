@@ -170,7 +170,10 @@ void AddServiceCommands(CLI::App& app) {
     if (!RequireAccount(account)) return;
     const std::string address = OrderListAddress(account);
     std::printf("%s\n", Out(address).c_str());
-    if (*open) LaunchDesktopOpener(address);
+    std::string failure;
+    if (*open && !LaunchDesktopOpener(address, &failure)) {
+      Fail(kExitFailed, "the browser could not be opened: " + failure);
+    }
   });
   AddCheckoutCommands(app);
 }

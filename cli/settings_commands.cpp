@@ -508,12 +508,12 @@ void UploadColors() {
     SetExit(kExitRefused);
     return;
   }
-  long status = 0;
-  if (UploadShopColors(ShopColorsText(colors), nullptr, &status)) {
+  std::string message;
+  if (UploadShopColors(ShopColorsText(colors), nullptr, nullptr, &message)) {
     std::fprintf(stderr, "quillcart: the shopping cart colours were uploaded\n");
     return;
   }
-  ShowMessage("Warning", WithErrorStatus(kColorsNotChangedMessage, status));
+  ShowMessage("Warning", message);
   SetExit(kExitFailed);
 }
 

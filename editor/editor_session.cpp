@@ -34,6 +34,20 @@ std::string PathText(const std::string& path) {
   return Utf8ToCp1252(path);
 }
 
+std::string TitleFolder(const std::string& path, const std::string& home) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return "";
+  std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+  std::string bare_home = home;
+  while (bare_home.size() > 1 && bare_home.back() == '/') bare_home.pop_back();
+  // Only a whole folder name: /home/ann is no prefix of /home/anna.
+  if (bare_home.size() > 1 &&
+      (folder == bare_home || (StartsWith(folder, bare_home.c_str()) && folder[bare_home.size()] == '/'))) {
+    folder = "~" + folder.substr(bare_home.size());
+  }
+  return folder;
+}
+
 std::string FileUrl(const std::string& path) {
   return kFileUrlPrefix + PathOfUrlOrPath(path);
 }

@@ -131,6 +131,11 @@ class EditorSession {
 // A path of the file system as a text of the product, for a message.
 std::string PathText(const std::string& path);
 
+// The folder of a saved page's file as a window title names it: without its
+// last '/', the home folder `home` written "~". The empty text for a page
+// never saved (empty `path`).
+std::string TitleFolder(const std::string& path, const std::string& home);
+
 // Reads a whole file as bytes; false when it cannot be read.
 bool ReadFileBytes(const std::string& path, std::string& content);
 // Creates or replaces a file with the bytes; the reason in words on failure.

@@ -120,7 +120,7 @@ void ToolbarCommands::Run(ToolbarCommand command) {
     case ToolbarCommand::kInsertViewCart: return InsertButton(StoreButton::kViewCart);
     case ToolbarCommand::kInsertGetOrders: return InsertButton(StoreButton::kGetOrders);
     case ToolbarCommand::kMerchantAccount: return Call(library_.show_admin);
-    case ToolbarCommand::kGettingStarted: return OpenInBrowser(TutorialPage(/*dreamweaver_running=*/false));
+    case ToolbarCommand::kGettingStarted: OpenInBrowser(TutorialPage(/*dreamweaver_running=*/false)); return;
     case ToolbarCommand::kHelp: return Call(library_.show_support);
     case ToolbarCommand::kWebSite: return Call(library_.show_web);
     case ToolbarCommand::kAbout: return Call(library_.show_about);

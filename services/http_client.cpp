@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <chrono>
 #include <cstdarg>
@@ -229,18 +230,36 @@ struct CurlMulti {
   }
 };
 
-// One attempt; true when the answer was read to its end.
+// "HOST port N", and where a connect route sends it.
+std::string ConnectionName(const UrlParts& parts, const std::string& rule) {
+  std::string name = parts.host + " port " + std::to_string(parts.port);
+  const std::size_t first = rule.find(':');
+  const std::size_t second = first == std::string::npos ? first : rule.find(':', first + 1);
+  if (second == std::string::npos) return name;
+  const std::string host = rule.substr(0, first);
+  const std::string port = rule.substr(first + 1, second - first - 1);
+  if ((host.empty() || Lower(host) == Lower(parts.host)) && (port.empty() || port == std::to_string(parts.port))) {
+    const std::size_t last = rule.rfind(':');
+    name += " (routed to " + rule.substr(second + 1, last - second - 1) + " port " + rule.substr(last + 1) + ")";
+  }
+  return name;
+}
+
+// One attempt; true when the answer was read to its end. On failure
+// `failure` says why in the merchant's words.
 bool Attempt(const UrlParts& parts, const std::string& body, std::string& answer,
-             int timeout_seconds, long& status) {
+             int timeout_seconds, long& status, std::string& failure) {
   status = 0;
   CurlEasy easy;
   CurlMulti multi;
   if (!easy.handle || !multi.handle) {
     WriteLog("ERROR - InternetOpen (%d)\n", kInternetInternalError);
+    failure = "the connection could not be prepared";
     return false;
   }
   if (!ResolvableHost(parts.host)) {
     WriteLog("ERROR - InternetConnect (%d)\n", kInternetNameNotResolved);
+    failure = "the host \"" + parts.host + "\" is no name that can be looked up";
     return false;
   }
 
@@ -249,8 +268,11 @@ bool Attempt(const UrlParts& parts, const std::string& body, std::string& answer
   CURL* curl = easy.handle;
   if (curl_easy_setopt(curl, CURLOPT_URL, url.c_str()) != CURLE_OK) {
     WriteLog("ERROR - HttpOpenRequest (%d)\n", kInternetInvalidUrl);
+    failure = "the address is not valid";
     return false;
   }
+  char error_words[CURL_ERROR_SIZE] = "";
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_words);
   // WinINet merges the accepted types into one Accept header; the explicit
   // "*/*" joins that list, so one Accept header carries both.
   const std::string accept = std::string("Accept: ") + kAcceptedTypes + ", */*";
@@ -329,27 +351,44 @@ bool Attempt(const UrlParts& parts, const std::string& body, std::string& answer
   curl_multi_remove_handle(multi.handle, curl);
   curl_slist_free_all(routes);
 
+  const std::string connection = ConnectionName(parts, rule);
   if (timed_out || (result == CURLE_OPERATION_TIMEDOUT && !transfer.headers_done)) {
     WriteLog("Error - HttpSendRequest (12002-a)\n");
+    const long seconds = timeout_ms / 1000;
+    failure = connection + " did not answer within " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
     return false;
   }
   if (result == CURLE_OK) {
     status = transfer.status;
     return true;
   }
-  if (transfer.headers_done) return false;  // the read failed: not logged
+  const std::string words = *error_words ? error_words : curl_easy_strerror(result);
+  if (transfer.headers_done) {  // the read failed: not logged
+    failure = "the answer of " + connection + " broke off (" + words + ")";
+    return false;
+  }
   switch (result) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_CONNECT:
       WriteLog("ERROR - InternetConnect (%d)\n", WinInetError(result));
+      failure = "the host " + parts.host + " could not be found";
       break;
+    case CURLE_COULDNT_CONNECT: {
+      WriteLog("ERROR - InternetConnect (%d)\n", WinInetError(result));
+      long os_error = 0;
+      curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &os_error);
+      failure = os_error == ECONNREFUSED ? "the connection to " + connection + " was refused"
+                                         : connection + " could not be reached (" + words + ")";
+      break;
+    }
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL:
       WriteLog("ERROR - HttpOpenRequest (%d)\n", WinInetError(result));
+      failure = "the address is not valid (" + words + ")";
       break;
     default:
       WriteLog("Error - HttpSendRequest (12002-c)\n");
+      failure = "the exchange with " + connection + " failed (" + words + ")";
       break;
   }
   return false;
@@ -374,16 +413,18 @@ UrlParts SplitUrl(const std::string& url) {
 }
 
 bool HttpPost(const std::string& url, const std::string& body, std::string& answer,
-              int timeout_seconds, int attempts, long* status) {
+              int timeout_seconds, int attempts, long* status, std::string* failure) {
   answer.clear();
   long answered = 0;
+  std::string why;
   InitCurlOnce();
   const UrlParts parts = SplitUrl(url);
   bool done = false;
   int count = 0;
   do {
     answer.clear();
-    done = Attempt(parts, body, answer, timeout_seconds, answered);
+    why.clear();
+    done = Attempt(parts, body, answer, timeout_seconds, answered, why);
     if (!done) answer.clear();
     if (count >= 1) {
       WriteLog("HttpPost Retry (url=%s, post=%s)\n", MaskUrlSecrets(url).c_str(), MaskSecrets(body).c_str());
@@ -391,7 +432,69 @@ bool HttpPost(const std::string& url, const std::string& body, std::string& answ
     ++count;
   } while (!done && count < attempts);
   if (status) *status = done ? answered : 0;
+  if (failure) *failure = done ? std::string() : why;
   return done;
+}
+
+namespace {
+
+// The words of an answer page: tags and entities dropped, blanks folded,
+// cut after `limit` characters.
+std::string AnswerWords(const std::string& answer, std::size_t limit) {
+  std::string words;
+  bool in_tag = false;
+  bool blank = false;
+  for (std::size_t i = 0; i < answer.size() && words.size() < limit; ++i) {
+    const char c = answer[i];
+    if (c == '<') {
+      in_tag = true;
+      blank = true;
+    } else if (c == '>') {
+      in_tag = false;
+    } else if (!in_tag) {
+      std::string shown(1, c);
+      const std::size_t end = c == '&' ? answer.find(';', i) : std::string::npos;
+      if (end != std::string::npos && end - i <= 8) {
+        const std::string entity = answer.substr(i, end - i + 1);
+        shown = entity == "&amp;"    ? "&"
+                : entity == "&lt;"   ? "<"
+                : entity == "&gt;"   ? ">"
+                : entity == "&quot;" ? "\""
+                                     : " ";
+        i = end;
+      }
+      if (static_cast<unsigned char>(shown[0]) <= ' ') {
+        blank = true;
+      } else {
+        if (blank && !words.empty()) words += ' ';
+        blank = false;
+        words += shown;
+      }
+    }
+  }
+  if (words.size() >= limit) words += "...";
+  return words;
+}
+
+}  // namespace
+
+std::string WithPostCause(const std::string& message, const std::string& url, long status,
+                          const std::string& failure, const std::string& answer) {
+  std::string cause;
+  if (!failure.empty()) {
+    cause = "What happened: " + failure + ".";
+  } else if (answer.find(kIncorrectLoginAnswer) != std::string::npos) {
+    cause = std::string("The service answered \"") + kIncorrectLoginAnswer + "\"";
+  } else if (IsErrorStatus(status)) {
+    const std::string words = AnswerWords(answer, 160);
+    cause = "The service answered with HTTP status " + std::to_string(status) + "." +
+            (words.empty() ? "" : "  Its page says: \"" + words + "\"");
+  } else if (answer.empty()) {
+    cause = "The service's answer was empty.";
+  } else {
+    cause = "The service answered: \"" + AnswerWords(answer, 160) + "\"";
+  }
+  return message + "\n\n" + cause + "\nAddress: " + MaskUrlSecrets(url);
 }
 
 std::string WithErrorStatus(const std::string& message, long status) {

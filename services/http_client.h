@@ -76,8 +76,24 @@ UrlParts SplitUrl(const std::string& url);
 // `status`, when given, receives the HTTP status of the answer read (0 when
 // none was), so a caller that takes the answer as data can refuse an error
 // page instead of keeping it.
+// `failure`, when given, receives why the last attempt got no answer, in
+// words for the merchant ("the host ... could not be found", "the
+// connection to ... was refused"); empty when the result is true.
 bool HttpPost(const std::string& url, const std::string& body, std::string& answer,
-              int timeout_seconds, int attempts, long* status = nullptr);
+              int timeout_seconds, int attempts, long* status = nullptr, std::string* failure = nullptr);
+
+// What the service's login page says when it refuses the account number or
+// the password.
+inline constexpr const char* kIncorrectLoginAnswer = "Incorrect Login.";
+
+// The product's own `message` followed by what happened and the address:
+// why no answer came (`failure` from HttpPost), else what the service
+// answered: "Incorrect Login.", an error status with the words of its page,
+// or the words of a page without the expected marker. The address is `url`
+// with its secrets masked. Every failed exchange with the service is told
+// through it.
+std::string WithPostCause(const std::string& message, const std::string& url, long status,
+                          const std::string& failure, const std::string& answer);
 
 // True for a status with which the service says the request failed (4xx,
 // 5xx): its page is an error text, never the settings or page asked for.

@@ -67,8 +67,10 @@ class Prompter {
   // The file chooser; true when a file was chosen into `path`.
   virtual bool ChooseFile(const FileRequest& request, std::string& path) = 0;
 
-  // Hands the address to the desktop's browser. The outcome is not reported.
-  virtual void OpenBrowser(const std::string& url) = 0;
+  // Hands the address to the desktop's browser: true when the opener took
+  // it, false with what failed in `failure` (one line of words). Shows
+  // nothing itself: OpenInBrowser tells the merchant.
+  virtual bool OpenBrowser(const std::string& url, std::string& failure) = 0;
 
   // The busy (hourglass) cursor on and off.
   virtual void SetBusy(bool busy) = 0;
@@ -112,8 +114,21 @@ class BusyCursor {
   BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// How long the opener is watched for a failure. An opener still running
+// then has handed the address to a browser that stays in the foreground.
+inline constexpr int kOpenerWatchMs = 5000;
+
 // Starts the desktop's opener (xdg-open) with the address as its one
-// argument, never through a shell, and does not wait for it.
-void LaunchDesktopOpener(const std::string& url);
+// argument, never through a shell, in a session of its own, and watches it
+// for at most `watch_ms` milliseconds. True when it ended with status 0 or
+// is still running then. False when it could not be started or ended with
+// another status; `failure`, when given, then says so in words, with the
+// last line the opener (or the browser it started) wrote to its error
+// output, such as a browser refusing to run as root.
+bool LaunchDesktopOpener(const std::string& url, std::string* failure = nullptr, int watch_ms = kOpenerWatchMs);
+
+// The message box text for an address the browser could not be given: what
+// failed, then the address to open by hand.
+std::string BrowserFailureText(const std::string& url, const std::string& failure);
 
 }  // namespace quillcart

@@ -49,7 +49,13 @@ int VisitModule(dl_phdr_info* info, size_t, void* data) {
 
 }  // namespace
 
-void OpenInBrowser(const std::string& url) { Prompts().OpenBrowser(url); }
+bool OpenInBrowser(const std::string& url) {
+  std::string failure;
+  if (Prompts().OpenBrowser(url, failure)) return true;
+  ShowMessage("Warning", BrowserFailureText(url, failure.empty() ? "the opener gave no reason" : failure),
+              PromptIcon::kWarning);
+  return false;
+}
 
 std::string FolderOf(const std::string& path) {
   std::string::size_type slash = path.rfind('/');

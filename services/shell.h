@@ -9,9 +9,10 @@
 namespace quillcart {
 
 // Hands `url` to the browser through the prompt layer (the desktop's opener,
-// the URL as one argument, never a shell). The outcome is not reported: an
-// address that cannot be opened is lost without a message.
-void OpenInBrowser(const std::string& url);
+// the URL as one argument, never a shell). When that fails, a "Warning" box
+// owned by MessageOwnerWindow says what failed and gives the address to open
+// by hand. True when the browser was given the address.
+bool OpenInBrowser(const std::string& url);
 
 // The folder part of `path`, up to and including its last '/'; the empty text
 // when the path has no '/'.

@@ -64,12 +64,20 @@ bool ReadSecurityRecord(const std::string& answer, SecurityRecord& record) {
   return true;
 }
 
-bool FetchSecurityRecord(WindowHandle owner, SecurityRecord& record) {
+bool FetchSecurityRecord(WindowHandle owner, SecurityRecord& record, SecurityRefusal* refusal) {
   const std::string account = CurrentAccountNumber();
-  if (account.empty()) return false;
+  if (account.empty()) {
+    if (refusal) *refusal = {kNoRecordMessage, false};
+    return false;
+  }
   std::string answer;
+  AdminPostReport report;
   const std::string body = AdminCredentials(account, AdminPassword()) + "zovaction=getsecurity&";
-  return PostAdminRequest(body, owner, answer) && ReadSecurityRecord(answer, record);
+  if (PostAdminRequest(body, owner, answer, nullptr, nullptr, &report) && ReadSecurityRecord(answer, record)) {
+    return true;
+  }
+  if (refusal) *refusal = {AdminPostMessage(kNoRecordMessage, report, answer), AnswerRefusesLogin(answer)};
+  return false;
 }
 
 std::string CheckSecurityChoice(SecurityMode mode, const std::string& key, const std::string& confirmation,
@@ -93,13 +101,15 @@ std::string SecurityUploadBody(const std::string& account, const std::string& pa
 }
 
 SecurityUploadOutcome UploadSecuritySettings(SecurityMode mode, const std::string& key, const std::string& urlpath,
-                                             WindowHandle owner, long* status) {
+                                             WindowHandle owner, long* status, SecurityRefusal* refusal) {
   std::string answer;
   std::string failure;
+  AdminPostReport report;
   const std::string body = SecurityUploadBody(CurrentAccountNumber(), AdminPassword(), mode, key, urlpath);
-  bool posted = PostAdminRequest(body, owner, answer, &failure, status);
+  bool posted = PostAdminRequest(body, owner, answer, &failure, status, &report);
   if (!failure.empty()) return SecurityUploadOutcome::kError;
   if (posted && answer.find(kChangedAnswerMarker) != std::string::npos) return SecurityUploadOutcome::kAccepted;
+  if (refusal) *refusal = {AdminPostMessage(kSecurityNotChangedMessage, report, answer), AnswerRefusesLogin(answer)};
   return SecurityUploadOutcome::kRefused;
 }
 

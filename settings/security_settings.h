@@ -46,10 +46,17 @@ struct SecurityRecord {
 // `registered` (then `record` is untouched).
 bool ReadSecurityRecord(const std::string& answer, SecurityRecord& record);
 
+// What a refused or failed exchange with the service tells the merchant.
+struct SecurityRefusal {
+  std::string message;         // the product's warning, what happened, the address
+  bool login_refused = false;  // the service refused the account or the password
+};
+
 // Fetches the record of the current account with AdminPassword(), under the
 // busy cursor over `owner`. False when there is no current account, the post
-// fails or the answer is no record.
-bool FetchSecurityRecord(WindowHandle owner, SecurityRecord& record);
+// fails or the answer is no record; `refusal`, when given, then says why
+// (kNoRecordMessage first).
+bool FetchSecurityRecord(WindowHandle owner, SecurityRecord& record, SecurityRefusal* refusal = nullptr);
 
 inline constexpr const char* kNoRecordMessage =
     "There was an error connecting to the Quillcart Network.  Please make sure that you have Internet "
@@ -87,8 +94,14 @@ enum class SecurityUploadOutcome {
 // Posts the settings for the current account with AdminPassword(), under
 // the busy cursor over `owner`. An error status (400 and above) is kRefused
 // whatever the page says; `status`, when given, receives the HTTP status (0
-// when no answer came).
+// when no answer came); `refusal`, on kRefused, says why
+// (kSecurityNotChangedMessage first).
 SecurityUploadOutcome UploadSecuritySettings(SecurityMode mode, const std::string& key, const std::string& urlpath,
-                                             WindowHandle owner, long* status = nullptr);
+                                             WindowHandle owner, long* status = nullptr,
+                                             SecurityRefusal* refusal = nullptr);
+
+// The caption and text that confirm an upload the service took.
+inline constexpr const char* kSecurityUploadedCaption = "ZOV Security";
+inline constexpr const char* kSecurityUploadedText = "Your security settings have been uploaded.";
 
 }  // namespace quillcart

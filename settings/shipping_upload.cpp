@@ -176,12 +176,14 @@ ShippingUploadOutcome UploadShippingSettings(WindowHandle owner, int timeout_sec
   bool posted = false;
   long answered = 0;
   std::string answer;
+  std::string failure;
   Prompts().RunBusy(owner, "Saving your shipping settings...", [&] {
-    posted = HttpPost(url, body, answer, timeout_seconds, attempts, &answered);
+    posted = HttpPost(url, body, answer, timeout_seconds, attempts, &answered, &failure);
   });
   // An error page of the service did not save the settings, whatever it says.
   if (UploadAccepted(posted && !IsErrorStatus(answered), answer)) return ShippingUploadOutcome::kDone;
-  Prompts().Message({"Warning", WithErrorStatus(kShippingUploadWarning, answered), PromptButtons::kOk, PromptIcon::kNone, owner});
+  Prompts().Message({"Warning", WithPostCause(kShippingUploadWarning, url, answered, failure, answer),
+                     PromptButtons::kOk, PromptIcon::kNone, owner});
   return ShippingUploadOutcome::kFailed;
 }
 

@@ -62,7 +62,12 @@ inline constexpr const char* kShippingUploadWarning =
 // posts under the busy cursor (the window keeps painting) and judges the
 // answer; a failed post or a refusing answer shows the warning. Nothing is
 // sent without an account or when the prompt is cancelled.
+// The warning names what happened and the address after the product's text.
 enum class ShippingUploadOutcome { kDone, kNoAccount, kCancelled, kFailed };
+
+// The caption and text that confirm an upload the service took.
+inline constexpr const char* kShippingUploadedCaption = "Select Shipping";
+inline constexpr const char* kShippingUploadedText = "Your shipping settings have been uploaded.";
 ShippingUploadOutcome UploadShippingSettings(WindowHandle owner, int timeout_seconds = kPostTimeoutSeconds,
                                              int attempts = kPostAttempts);
 

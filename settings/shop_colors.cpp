@@ -219,10 +219,16 @@ std::string ColorsUploadBody(const std::string& account, const std::string& pass
   return AdminCredentials(account, password) + "zovaction=uploadcolors&" + "colors=" + UrlEncode(colors_text);
 }
 
-bool UploadShopColors(const std::string& colors_text, WindowHandle owner, long* status) {
+bool UploadShopColors(const std::string& colors_text, WindowHandle owner, long* status, std::string* message) {
   std::string answer;
+  AdminPostReport report;
   const std::string body = ColorsUploadBody(CurrentAccountNumber(), AdminPassword(), colors_text);
-  return PostAdminRequest(body, owner, answer, nullptr, status) && answer.find(kChangedAnswerMarker) != std::string::npos;
+  if (PostAdminRequest(body, owner, answer, nullptr, status, &report) &&
+      answer.find(kChangedAnswerMarker) != std::string::npos) {
+    return true;
+  }
+  if (message) *message = AdminPostMessage(kColorsNotChangedMessage, report, answer);
+  return false;
 }
 
 }  // namespace quillcart

@@ -108,7 +108,14 @@ inline constexpr const char* kColorsNotChangedMessage =
 // current account with AdminPassword(), under the busy cursor over `owner`.
 // True when the service answered that the settings were changed; an error
 // status (400 and above) is a failed upload whatever the page says. `status`,
-// when given, receives the HTTP status (0 when no answer came).
-bool UploadShopColors(const std::string& colors_text, WindowHandle owner, long* status = nullptr);
+// when given, receives the HTTP status (0 when no answer came); `message`,
+// on a failed upload, the warning to show: kColorsNotChangedMessage, what
+// happened and the address.
+bool UploadShopColors(const std::string& colors_text, WindowHandle owner, long* status = nullptr,
+                      std::string* message = nullptr);
+
+// The caption and text that confirm an upload the service took.
+inline constexpr const char* kColorsUploadedCaption = "Shopping Cart Configuration";
+inline constexpr const char* kColorsUploadedText = "Your color settings have been uploaded.";
 
 }  // namespace quillcart

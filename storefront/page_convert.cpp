@@ -342,6 +342,8 @@ ConvertOutcome ConvertPage(std::string& page, const std::string& editor,
     return ConvertOutcome::kTooLarge;
   }
   MessageRequest question;
+  // One question for either direction, its caption too: merchants converting
+  // for FrontPage have always met it under this title.
   question.caption = "Convert to Dreamweaver";
   question.text =
       "This routine will add the new Quillcart tags for Dreamweaver to your existing HTML file.  "

@@ -3,11 +3,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
+#include <QToolBar>
 #include <QProcess>
 #include <QSplitter>
 #include <QTabWidget>
@@ -20,6 +23,7 @@
 #include "editor/registered_menus.h"
 #include "editor/ui/source_view.h"
 #include "services/prompts.h"
+#include "services/shell.h"
 #include "services/ui/qt_text.h"
 
 namespace quillcart::editor {
@@ -88,12 +92,14 @@ void EditorWindow::BuildMenus() {
   file->setObjectName(QStringLiteral("MenuFile"));
   file->addAction(tr("&New Page"), QKeySequence::New, this, &EditorWindow::NewPage);
   file->addAction(tr("&Open..."), QKeySequence::Open, this, &EditorWindow::OpenPage);
-  file->addAction(tr("&Save"), QKeySequence::Save, this, [this] { SavePage(tabs_->currentIndex()); })
-      ->setObjectName(QStringLiteral("SavePage"));
+  QAction* save = file->addAction(tr("&Save"), QKeySequence::Save, this, [this] { SavePage(tabs_->currentIndex()); });
+  save->setObjectName(QStringLiteral("SavePage"));
   file->addAction(tr("Save &As..."), QKeySequence::SaveAs, this, [this] { SavePageAs(tabs_->currentIndex()); });
   file->addAction(tr("&Close"), QKeySequence::Close, this, [this] { ClosePage(tabs_->currentIndex()); });
   file->addSeparator();
-  file->addAction(tr("Preview in &Browser"), QKeySequence(Qt::Key_F12), this, &EditorWindow::PreviewInBrowser);
+  QAction* preview =
+      file->addAction(tr("Preview in &Browser"), QKeySequence(Qt::Key_F12), this, &EditorWindow::PreviewInBrowser);
+  preview->setObjectName(QStringLiteral("PreviewInBrowser"));
   file->addSeparator();
   file->addAction(tr("E&xit"), QKeySequence::Quit, this, &QWidget::close);
 
@@ -123,6 +129,17 @@ void EditorWindow::BuildMenus() {
   rendered->setShortcut(QKeySequence(Qt::Key_F5));
   rendered->setCheckable(true);
   connect(rendered, &QAction::toggled, this, &EditorWindow::ShowRenderedView);
+
+  // The commands a merchant reaches for most, one click away.
+  QToolBar* tools = addToolBar(tr("Page"));
+  tools->setObjectName(QStringLiteral("PageToolBar"));
+  tools->setMovable(false);
+  tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+  tools->addAction(save);
+  preview->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+  tools->addAction(preview);
+  tools->addAction(component);
 
   AddRegisteredMenus();
 }
@@ -279,7 +296,10 @@ void EditorWindow::UpdateTitles() {
     return;
   }
   const Page& page = session_.PageAt(static_cast<std::size_t>(top));
+  // The folder too: two pages of one name in different sites are told apart.
+  const std::string folder = TitleFolder(page.path, QFile::encodeName(QDir::homePath()).toStdString());
   setWindowTitle(FileText(ShortName(page)) + (page.buffer->Modified() ? QStringLiteral(" *") : QString()) +
+                 (folder.empty() ? QString() : QStringLiteral(" (") + FileText(folder) + QStringLiteral(")")) +
                  QStringLiteral(" - ") + QString::fromLatin1(kCaption));
   status_url_->setText(FileText(page.url));
 }
@@ -370,7 +390,7 @@ void EditorWindow::PreviewInBrowser() {
   const Page& page = session_.PageAt(static_cast<std::size_t>(index));
   // The browser shows the file, so it must hold what is on the screen.
   if ((page.path.empty() || page.buffer->Modified()) && !SavePage(index)) return;
-  Prompts().OpenBrowser(session_.PageAt(static_cast<std::size_t>(index)).url);
+  OpenInBrowser(session_.PageAt(static_cast<std::size_t>(index)).url);
 }
 
 void EditorWindow::closeEvent(QCloseEvent* event) {

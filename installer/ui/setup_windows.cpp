@@ -123,7 +123,7 @@ TNotice::TNotice(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(back);
   buttons->addWidget(next);
   layout->addLayout(buttons);
-  connect(more, &QPushButton::clicked, this, [] { Prompts().OpenBrowser(MakerPage("/web/support/ver5/upgrade.asp")); });
+  connect(more, &QPushButton::clicked, this, [] { OpenInBrowser(MakerPage("/web/support/ver5/upgrade.asp")); });
   connect(back, &QPushButton::clicked, this, &QDialog::reject);
   connect(next, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -221,7 +221,7 @@ TDreamweaver::TDreamweaver(QWidget* parent) : QDialog(parent) {
   layout->addWidget(step1);
   layout->addWidget(skip);
   layout->addWidget(new Link("ExchangeLink", "http://www.macromedia.example/exchange/dreamweaver",
-                             [] { Prompts().OpenBrowser("http://www.macromedia.example/exchange/dreamweaver"); },
+                             [] { OpenInBrowser("http://www.macromedia.example/exchange/dreamweaver"); },
                              this));
   layout->addWidget(new Link("PackageLink", "Click Here To Run The QuillcartDW.mxp file",
                              [] { LaunchDesktopOpener("QuillcartDW.mxp"); }, this));

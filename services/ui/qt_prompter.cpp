@@ -53,6 +53,8 @@ PromptAnswer QtPrompter::Message(const MessageRequest& request) {
                   ToQtButtons(request.buttons), Owner(request.owner));
   // Messages quote user input and HTML; never let Qt read them as markup.
   box.setTextFormat(Qt::PlainText);
+  // An address in a message can be copied into a browser by hand.
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse);
   box.exec();
   switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Ok: return PromptAnswer::kOk;
@@ -96,7 +98,13 @@ bool QtPrompter::ChooseFile(const FileRequest& request, std::string& path) {
   return true;
 }
 
-void QtPrompter::OpenBrowser(const std::string& url) { LaunchDesktopOpener(url); }
+bool QtPrompter::OpenBrowser(const std::string& url, std::string& failure) {
+  // The opener is watched for a while (a browser refusing to start says so
+  // only after a moment); the windows keep painting meanwhile.
+  bool opened = false;
+  RunBusy(nullptr, "Opening the browser...", [&] { opened = LaunchDesktopOpener(url, &failure); });
+  return opened;
+}
 
 void QtPrompter::SetBusy(bool busy) {
   if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -24,7 +24,7 @@ class QtPrompter final : public Prompter {
   bool AskPassword(WindowHandle owner, std::string& password) override;
   bool ChooseColor(WindowHandle owner, std::uint32_t& color) override;
   bool ChooseFile(const FileRequest& request, std::string& path) override;
-  void OpenBrowser(const std::string& url) override;
+  bool OpenBrowser(const std::string& url, std::string& failure) override;
   void SetBusy(bool busy) override;
   void Beep() override;
   void RunBusy(WindowHandle owner, const std::string& status, const std::function<void()>& work) override;

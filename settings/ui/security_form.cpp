@@ -16,6 +16,7 @@
 #include "services/ui/help_tracker.h"
 #include "services/ui/placed_widgets.h"
 #include "services/ui/qt_text.h"
+#include "settings/admin_password.h"
 
 namespace quillcart {
 namespace {
@@ -141,13 +142,18 @@ void TSecurityForm::Open() {
   open_started_ = true;
   if (opened_) return;
   SecurityRecord record;
-  if (FetchSecurityRecord(this, record)) {
-    ShowRecord(record);
-    return;
+  SecurityRefusal refusal;
+  // A refused password is asked for again while the dialog stays up; any
+  // other failure closes it.
+  while (!FetchSecurityRecord(this, record, &refusal)) {
+    ShowMessage("Warning", refusal.message);
+    if (!refusal.login_refused || !AskAdminPassword(this)) {
+      opened_ = true;
+      QMetaObject::invokeMethod(this, &TSecurityForm::reject, Qt::QueuedConnection);
+      return;
+    }
   }
-  opened_ = true;
-  ShowMessage("Warning", kNoRecordMessage);
-  QMetaObject::invokeMethod(this, &TSecurityForm::reject, Qt::QueuedConnection);
+  ShowRecord(record);
 }
 
 void TSecurityForm::ShowRecord(const SecurityRecord& record) {
@@ -210,10 +216,18 @@ void TSecurityForm::OnOk() {
   }
   StoreSecuritySettings(mode, key);
   if (CurrentAccountNumber().empty()) return;
-  long status = 0;
-  switch (UploadSecuritySettings(mode, key, FromQString(url_->text()), this, &status)) {
-    case SecurityUploadOutcome::kAccepted: accept(); break;
-    case SecurityUploadOutcome::kRefused: ShowMessage("Warning", WithErrorStatus(kSecurityNotChangedMessage, status)); break;
+  SecurityRefusal refusal;
+  switch (UploadSecuritySettings(mode, key, FromQString(url_->text()), this, nullptr, &refusal)) {
+    case SecurityUploadOutcome::kAccepted:
+      ShowMessage(kSecurityUploadedCaption, kSecurityUploadedText);
+      accept();
+      break;
+    case SecurityUploadOutcome::kRefused:
+      ShowMessage("Warning", refusal.message);
+      // The password held since the dialog opened was refused: ask again and
+      // send once more, the choices as they stand.
+      if (refusal.login_refused && AskAdminPassword(this)) OnOk();
+      break;
     case SecurityUploadOutcome::kError: break;
   }
 }

@@ -908,7 +908,9 @@ void TShipping::ChargeRule(bool insurance) {
 
 void TShipping::OkClick() {
   SaveSettings();
-  if (UploadShippingSettings(this, post_timeout_, post_attempts_) == ShippingUploadOutcome::kDone) accept();
+  if (UploadShippingSettings(this, post_timeout_, post_attempts_) != ShippingUploadOutcome::kDone) return;
+  Prompts().Message({kShippingUploadedCaption, kShippingUploadedText, PromptButtons::kOk, PromptIcon::kNone, this});
+  accept();
 }
 
 }  // namespace quillcart

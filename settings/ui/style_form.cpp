@@ -278,12 +278,13 @@ void TStyleForm::OnOk() {
   WriteAccountValue(kShopColorsValueName, text);
   if (CurrentAccountNumber().empty()) return;
   if (!AskAdminPassword(this)) return;
-  long status = 0;
-  if (UploadShopColors(text, this, &status)) {
+  std::string message;
+  if (UploadShopColors(text, this, nullptr, &message)) {
+    ShowMessage(kColorsUploadedCaption, kColorsUploadedText);
     accept();
     return;
   }
-  ShowMessage("Warning", WithErrorStatus(kColorsNotChangedMessage, status));
+  ShowMessage("Warning", message);
 }
 
 }  // namespace quillcart

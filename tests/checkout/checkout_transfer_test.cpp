@@ -177,9 +177,9 @@ TEST_F(CheckoutTransferTest, ErrorPageOfTheServiceIsNeitherKeptNorReportedAsStor
     RouteTo(server.port());
     const std::string named = "HTTP status " + std::string(status, 3) + ".";
     EXPECT_EQ(Download(kRetrieveErrorText), "") << status;
-    EXPECT_THAT(LastShown().text, EndsWith(named));
+    EXPECT_THAT(LastShown().text, HasSubstr(named));
     EXPECT_FALSE(Upload("<html></html>", kUploadErrorText)) << status;
-    EXPECT_THAT(LastShown().text, EndsWith(named));
+    EXPECT_THAT(LastShown().text, HasSubstr(named));
   }
 }
 

@@ -283,3 +283,30 @@ TEST_F(EditorSessionTest, ClosingBringsUpTheNeighbour) {
 
 }  // namespace
 }  // namespace quillcart::editor
+
+namespace quillcart::editor {
+namespace {
+
+TEST(TitleFolderTest, NamesTheFolderWithHomeShortened) {
+  struct Case {
+    const char* name;
+    const char* path;
+    const char* home;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"never saved", "", "/home/ann", ""},
+      {"under home", "/home/ann/.local/share/quillcart/demo/shop.html", "/home/ann", "~/.local/share/quillcart/demo"},
+      {"home itself", "/home/ann/shop.html", "/home/ann", "~"},
+      {"home with a slash", "/home/ann/site/shop.html", "/home/ann/", "~/site"},
+      {"a longer name is not home", "/home/anna/shop.html", "/home/ann", "/home/anna"},
+      {"outside home", "/tmp/site/shop.html", "/home/ann", "/tmp/site"},
+      {"root as home shortens nothing", "/tmp/shop.html", "/", "/tmp"},
+      {"no home", "/srv/shop.html", "", "/srv"},
+      {"at the root", "/shop.html", "/home/ann", "/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TitleFolder(c.path, c.home), c.shown) << c.name;
+}
+
+}  // namespace
+}  // namespace quillcart::editor

@@ -429,5 +429,90 @@ TEST_F(HttpPostTest, WriteLogAppendsEntriesInTheWorkingFolder) {
   EXPECT_EQ(Log(), "Tue Mar 06 12:30:07 PM\tfirst 1\nTue Mar 06 12:30:07 AM\tsecond two\n");
 }
 
+// ---- what the merchant is told when a post fails ----
+
+TEST_F(HttpPostTest, AFailedPostSaysWhatHappened) {
+  int closed_port = 0;
+  {
+    RawHttpServer gone(RawHttpServer::Response("200 OK", ""));
+    closed_port = gone.port();
+  }
+  RawHttpServer silent("", {Behaviour::kNeverAnswer});
+  RawHttpServer hangs_up("", {Behaviour::kCloseAtOnce});
+  struct Case {
+    const char* name;
+    std::string route;
+    std::string url;
+    std::string failure;
+  };
+  const std::string closed = std::to_string(closed_port);
+  const Case cases[] = {
+      {"a port in the address", "", "http://127.0.0.1:8080/a/admin.dll",
+       "the host \"127.0.0.1:8080\" is no name that can be looked up"},
+      {"nothing listens", ":80:127.0.0.1:" + closed, kAdminUrl,
+       "the connection to cart.quillcart.example port 80 (routed to 127.0.0.1 port " + closed + ") was refused"},
+      {"a route for another host leaves the name alone", "other.example:80:127.0.0.1:" + closed,
+       "http://127.0.0.1/a/admin.dll", "the connection to 127.0.0.1 port 80 was refused"},
+      {"no answer in time", ":80:127.0.0.1:" + std::to_string(silent.port()), kAdminUrl,
+       "cart.quillcart.example port 80 (routed to 127.0.0.1 port " + std::to_string(silent.port()) +
+           ") did not answer within 1 second"},
+      {"the service hangs up", ":80:127.0.0.1:" + std::to_string(hangs_up.port()), kAdminUrl,
+       "the exchange with cart.quillcart.example port 80 (routed to 127.0.0.1 port " +
+           std::to_string(hangs_up.port()) + ") failed ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(SetConnectRoute(c.route));
+    std::string answer;
+    std::string failure = "left over";
+    EXPECT_FALSE(HttpPost(c.url, "a=1", answer, 1, 1, nullptr, &failure));
+    EXPECT_EQ(failure.substr(0, c.failure.size()), c.failure) << failure;
+  }
+  ASSERT_TRUE(SetConnectRoute(""));
+}
+
+TEST_F(HttpPostTest, ASuccessfulPostLeavesNoFailure) {
+  RawHttpServer server(RawHttpServer::Response("404 Not Found", "<p>gone</p>"));
+  RouteTo(server);
+  std::string answer;
+  std::string failure = "left over";
+  long status = 0;
+  EXPECT_TRUE(HttpPost(kAdminUrl, "a=1", answer, 5, 1, &status, &failure));
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(status, 404);
+}
+
+TEST(WithPostCause, TellsTheCauseAndTheAddressAfterTheMessage) {
+  const std::string url = "http://cart.quillcart.example/a/admin.dll?m=MTIzNA--&p=Sesame&f=&";
+  const std::string address = "\nAddress: http://cart.quillcart.example/a/admin.dll?m=MTIzNA--&p=********&f=&";
+  struct Case {
+    const char* name;
+    long status;
+    const char* failure;
+    std::string answer;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"no answer", 0, "the host cart.quillcart.example could not be found", "",
+       "What happened: the host cart.quillcart.example could not be found."},
+      {"login refused", 200, "",
+       "<p><b>Incorrect Login.</b></p><p>Your Checkout HTML Has Not Been Changed</p>",
+       "The service answered \"Incorrect Login.\""},
+      {"error page", 503, "", "<html><h1>Down &amp; out</h1>\n<p>for  maintenance</p></html>",
+       "The service answered with HTTP status 503.  Its page says: \"Down & out for maintenance\""},
+      {"error without a page", 500, "", "", "The service answered with HTTP status 500."},
+      {"a page without the word of success", 200, "", "<p>Your Checkout HTML Has Not Been Changed</p>",
+       "The service answered: \"Your Checkout HTML Has Not Been Changed\""},
+      {"an empty answer", 200, "", "", "The service's answer was empty."},
+      {"a long page is cut", 200, "", std::string(300, 'x'),
+       "The service answered: \"" + std::string(160, 'x') + "...\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WithPostCause("Unable to save.", url, c.status, c.failure, c.answer),
+              "Unable to save.\n\n" + c.told + address)
+        << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace quillcart

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "quillcart_test_paths.h"
+#include "services/library_state.h"
+#include "services/prompts.h"
+#include "tests/support/scripted_prompts.h"
 
 namespace quillcart {
 namespace {
@@ -61,6 +64,38 @@ TEST(ModuleFolder, ALibraryLoadedThroughParentFoldersHasAPlainPath) {
   EXPECT_EQ(ModulePath("fake_component"), library);
   EXPECT_EQ(ModuleFolder("fake_component"), folder);
   dlclose(handle);
+}
+
+// An address the browser cannot be given is not lost: the merchant is told
+// what failed and gets the address to open by hand.
+TEST(OpenInBrowserTest, AFailedOpenerIsToldWithTheAddress) {
+  const std::string orders = "http://127.0.0.1:47862/g/getorders.dll?m=MTIzNA--&p=&f=getorders&";
+  {
+    testing::ScriptedPrompter prompts;
+    prompts.ExpectBrowser(orders);
+    EXPECT_TRUE(OpenInBrowser(orders));
+  }
+  testing::ScriptedPrompter prompts;
+  const std::string refused = "the browser did not start (xdg-open status 4): Running as root without "
+                              "--no-sandbox is not supported.";
+  prompts.ExpectBrowserFailure(orders, refused).ExpectMessage(refused);
+  EXPECT_FALSE(OpenInBrowser(orders));
+  ASSERT_EQ(prompts.shown().size(), 2u);
+  const testing::ShownPrompt& told = prompts.shown().back();
+  EXPECT_EQ(told.caption, "Warning");
+  EXPECT_EQ(told.icon, PromptIcon::kWarning);
+  EXPECT_EQ(told.owner, MessageOwnerWindow());
+  EXPECT_EQ(told.text, "The browser could not be opened: " + refused +
+                           "\n\nOpen this address in a browser by hand:\n" + orders);
+}
+
+TEST(OpenInBrowserTest, AFailureWithoutWordsStillNamesTheAddress) {
+  testing::ScriptedPrompter prompts;
+  prompts.ExpectBrowserFailure("shop.html", "").ExpectMessage("file:///srv/site/shop.html");
+  EXPECT_FALSE(OpenInBrowser("file:///srv/site/shop.html"));
+  EXPECT_EQ(prompts.shown().back().text,
+            "The browser could not be opened: the opener gave no reason.\n\nOpen this address in a browser by "
+            "hand:\nfile:///srv/site/shop.html");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@
 namespace quillcart {
 namespace {
 
-using ::testing::EndsWith;
+using ::testing::HasSubstr;
 using testing::RawHttpServer;
 
 struct StatusCase {
@@ -75,7 +75,7 @@ TEST_P(UploadStatusTest, Shipping) {
   ShippingUploadOutcome outcome = UploadShippingSettings(nullptr, 5, 1);
   EXPECT_EQ(outcome, Refused() ? ShippingUploadOutcome::kFailed : ShippingUploadOutcome::kDone);
   if (Refused()) {
-    EXPECT_THAT(prompts.shown().back().text, EndsWith("HTTP status " + std::to_string(GetParam().status) + "."));
+    EXPECT_THAT(prompts.shown().back().text, HasSubstr("HTTP status " + std::to_string(GetParam().status) + "."));
   }
 }
 

@@ -24,7 +24,7 @@ class AcceptingPrompter final : public Prompter {
   bool AskPassword(WindowHandle, std::string&) override { return false; }
   bool ChooseColor(WindowHandle, std::uint32_t&) override { return false; }
   bool ChooseFile(const FileRequest&, std::string&) override { return false; }
-  void OpenBrowser(const std::string&) override {}
+  bool OpenBrowser(const std::string&, std::string&) override { return true; }
   void SetBusy(bool) override {}
   void Beep() override {}
 

@@ -56,6 +56,10 @@ ScriptedPrompter& ScriptedPrompter::ExpectBrowser(const std::string& contains) {
   queue_.push_back({PromptKind::kBrowser, contains});
   return *this;
 }
+ScriptedPrompter& ScriptedPrompter::ExpectBrowserFailure(const std::string& contains, const std::string& failure) {
+  queue_.push_back({PromptKind::kBrowser, contains, PromptAnswer::kOk, false, failure});
+  return *this;
+}
 
 bool ScriptedPrompter::Next(const ShownPrompt& prompt, Expectation& out) {
   shown_.push_back(prompt);
@@ -121,9 +125,12 @@ bool ScriptedPrompter::ChooseFile(const FileRequest& request, std::string& path)
   return true;
 }
 
-void ScriptedPrompter::OpenBrowser(const std::string& url) {
+bool ScriptedPrompter::OpenBrowser(const std::string& url, std::string& failure) {
   Expectation e;
-  Next({PromptKind::kBrowser, "", url}, e);
+  if (!Next({PromptKind::kBrowser, "", url}, e)) return true;
+  if (e.accepted) return true;
+  failure = e.text;
+  return false;
 }
 
 void ScriptedPrompter::SetBusy(bool busy) {

@@ -42,6 +42,8 @@ class ScriptedPrompter final : public Prompter {
   ScriptedPrompter& ExpectColor(bool chosen, std::uint32_t color = 0);
   ScriptedPrompter& ExpectFile(bool chosen, const std::string& path = "");
   ScriptedPrompter& ExpectBrowser(const std::string& contains);
+  // The browser cannot be opened: the opener reports `failure`.
+  ScriptedPrompter& ExpectBrowserFailure(const std::string& contains, const std::string& failure);
 
   const std::vector<ShownPrompt>& shown() const { return shown_; }
   int beeps() const { return beeps_; }
@@ -54,7 +56,7 @@ class ScriptedPrompter final : public Prompter {
   bool AskPassword(WindowHandle owner, std::string& password) override;
   bool ChooseColor(WindowHandle owner, std::uint32_t& color) override;
   bool ChooseFile(const FileRequest& request, std::string& path) override;
-  void OpenBrowser(const std::string& url) override;
+  bool OpenBrowser(const std::string& url, std::string& failure) override;
   void SetBusy(bool busy) override;
   void Beep() override { ++beeps_; }
 

@@ -101,6 +101,30 @@ TEST_F(EditorWindowTest, PreviewInBrowserSavesFirstAndOpensTheFile) {
   EXPECT_TRUE(prompts_.done());
 }
 
+// The toolbar's Preview in Browser: a browser that cannot start is told,
+// with the page's address; the title names the page's folder.
+TEST_F(EditorWindowTest, ToolbarPreviewTellsABrowserThatCannotStart) {
+  EditorWindow window({});
+  const std::string path = File("shop.html");
+  ASSERT_TRUE(WriteFileBytes(path, "<p>tea</p>").ok);
+  ASSERT_TRUE(window.session().Open(path).ok);
+  EXPECT_EQ(window.windowTitle(),
+            QStringLiteral("shop.html (") + QFile::decodeName(QByteArray::fromStdString(store_.folder())) +
+                QStringLiteral(") - Quillcart Editor"));
+  auto* preview = window.findChild<QAction*>(QStringLiteral("PreviewInBrowser"));
+  ASSERT_NE(preview, nullptr);
+  auto* toolbar = window.findChild<QWidget*>(QStringLiteral("PageToolBar"));
+  ASSERT_NE(toolbar, nullptr);
+  EXPECT_TRUE(toolbar->actions().contains(preview));
+  const std::string refused = "the browser did not start (xdg-open status 4): Running as root without "
+                              "--no-sandbox is not supported.";
+  prompts_.ExpectBrowserFailure("file://" + path, refused).ExpectMessage("file://" + path);
+  preview->trigger();
+  EXPECT_EQ(prompts_.shown().back().caption, "Warning");
+  EXPECT_NE(prompts_.shown().back().text.find(refused), std::string::npos);
+  EXPECT_TRUE(prompts_.done());
+}
+
 TEST_F(EditorWindowTest, RegisteredCommandsStartTheirProgram) {
   // A folder name with a blank and a comma: only an argument vector keeps it whole.
   const std::string folder = File("tool, one");

@@ -143,26 +143,32 @@ TEST_F(SecurityFormTest, EncryptLevelWithoutKeyOpensForKeyEntry) {
 struct FailedFetchCase {
   const char* name;
   std::string answer;
+  const char* told;          // what the warning says happened
+  bool password_asked_again;  // a refused login asks again (and is cancelled here)
 };
 
 class FailedFetchTest : public SecurityFormTest, public ::testing::WithParamInterface<FailedFetchCase> {};
 
 TEST_P(FailedFetchTest, WarnsAndCloses) {
   ServeCanned(GetParam().answer);
-  prompts_.ExpectMessage(kNoRecordMessage);
+  prompts_.ExpectMessage(std::string(kNoRecordMessage) + "\n\n" + GetParam().told +
+                         "\nAddress: http://cart.quillcart.example/a/admin.dll");
+  if (GetParam().password_asked_again) prompts_.ExpectPassword(false);
   form_ = std::make_unique<TSecurityForm>(nullptr);
   form_->show();
   EXPECT_TRUE(QTest::qWaitFor([this] { return form_->opened() && !form_->isVisible(); }, 5000));
   EXPECT_EQ(form_->result(), QDialog::Rejected);
   ASSERT_FALSE(prompts_.shown().empty());
-  EXPECT_EQ(prompts_.shown().back().caption, "Warning");
-  EXPECT_EQ(prompts_.shown().back().owner, form_.get());
+  EXPECT_EQ(prompts_.shown().front().caption, "Warning");
+  EXPECT_EQ(prompts_.shown().front().owner, form_.get());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, FailedFetchTest,
-    ::testing::Values(FailedFetchCase{"RegisteredEmpty", "registered=\nlevel=url\nkey=\nurlpath=http://x/\n"},
-                      FailedFetchCase{"LoginPage", "<html><b>Incorrect Login.</b></html>"}),
+    ::testing::Values(FailedFetchCase{"RegisteredEmpty", "registered=\nlevel=url\nkey=\nurlpath=http://x/\n",
+                                      "The service answered: \"registered= level=url key= urlpath=http://x/\"", false},
+                      FailedFetchCase{"LoginPage", "<html><b>Incorrect Login.</b></html>",
+                                      "The service answered \"Incorrect Login.\"", true}),
     [](const ::testing::TestParamInfo<FailedFetchCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SecurityFormTest, WithoutAccountTheFetchFailsWithoutPosting) {
@@ -174,6 +180,27 @@ TEST_F(SecurityFormTest, WithoutAccountTheFetchFailsWithoutPosting) {
   EXPECT_TRUE(canned_->requests().empty());
 }
 
+// A mistyped password costs the merchant one more prompt, not the dialog.
+TEST_F(SecurityFormTest, ARefusedPasswordIsAskedAgainWhileTheDialogStaysOpen) {
+  StartSandbox("Held Key 7");
+  AdminPassword() = "wrong";
+  prompts_.ExpectMessage("The service answered \"Incorrect Login.\"").ExpectPassword(true, kPassword);
+  Open();
+  EXPECT_EQ(Edit("Key")->text(), "Held Key 7");
+  EXPECT_EQ(AdminPassword(), kPassword);
+
+  // Refused again at OK (the service changed its mind): asked once more, then sent.
+  AdminPassword() = "wrong";
+  prompts_.ExpectMessage("The service answered \"Incorrect Login.\"")
+      .ExpectPassword(true, kPassword)
+      .ExpectMessage(kSecurityUploadedText);
+  Radio(2)->click();
+  testing::Click(form_.get(), "Button1");
+  EXPECT_EQ(form_->result(), QDialog::Accepted);
+  EXPECT_THAT(SandboxState(), HasSubstr("m/1234/security/level=url\n"));
+  EXPECT_EQ(prompts_.shown().back().caption, kSecurityUploadedCaption);
+}
+
 TEST_F(SecurityFormTest, ServiceKeyIsShownDisabledAndUploadedUnchanged) {
   StartSandbox("Held Key 7");
   Open();
@@ -182,6 +209,7 @@ TEST_F(SecurityFormTest, ServiceKeyIsShownDisabledAndUploadedUnchanged) {
   EXPECT_FALSE(KeyFieldsEnabled());
   Radio(4)->click();
   EXPECT_FALSE(KeyFieldsEnabled()) << "a key held by the service cannot be typed over";
+  prompts_.ExpectMessage(kSecurityUploadedText);
   testing::Click(form_.get(), "Button1");
   EXPECT_EQ(form_->result(), QDialog::Accepted);
   EXPECT_EQ(ReadAccountValue(kSecurityValueName), "force");
@@ -209,6 +237,7 @@ TEST_F(SecurityFormTest, NineteenCharactersAreTakenAndNoTwentieth) {
   TypeKey(nineteen + "X", nineteen + "Y");
   EXPECT_EQ(Edit("Key")->text(), nineteen);
   EXPECT_EQ(Edit("KeyConfirm")->text(), nineteen);
+  prompts_.ExpectMessage(kSecurityUploadedText);
   testing::Click(form_.get(), "Button1");
   EXPECT_EQ(form_->result(), QDialog::Accepted);
   EXPECT_EQ(DecodeStoredKey(ReadAccountValue(kEncryptionKeyValueName)), FromQString(nineteen));
@@ -261,6 +290,7 @@ TEST_F(SecurityFormTest, StandardWithEmptyKeysStoresAnEmptyKey) {
   StartSandbox();
   WriteAccountValue(kEncryptionKeyValueName, EncodeStoredKey("stale"));
   Open();
+  prompts_.ExpectMessage(kSecurityUploadedText);
   testing::Click(form_.get(), "Button1");
   EXPECT_EQ(form_->result(), QDialog::Accepted);
   EXPECT_EQ(ReadAccountValue(kSecurityValueName), "default");
@@ -296,7 +326,7 @@ TEST_F(SecurityFormTest, KeyStoredOnAnotherComputerIsRecoveredByANewFetch) {
   SetMachineKeySource([] { return std::string("AAAA"); });
 
   // The merchant enters the key through the export on the first computer.
-  prompts_.ExpectPassword(true, kPassword);
+  prompts_.ExpectPassword(true, kPassword).ExpectMessage(kSecurityUploadedText);
   testing::ModalDriver enter([](QWidget* dialog) {
     auto* form = static_cast<TSecurityForm*>(dialog);
     ASSERT_TRUE(QTest::qWaitFor([form] { return form->opened(); }, 5000));
@@ -319,7 +349,7 @@ TEST_F(SecurityFormTest, KeyStoredOnAnotherComputerIsRecoveredByANewFetch) {
   EXPECT_FALSE(WritePurchaseButton(mug, html));
 
   // Security Settings again: the service's key is fetched and stored anew.
-  prompts_.ExpectPassword(true, kPassword);
+  prompts_.ExpectPassword(true, kPassword).ExpectMessage(kSecurityUploadedText);
   testing::ModalDriver again([](QWidget* dialog) {
     auto* form = static_cast<TSecurityForm*>(dialog);
     ASSERT_TRUE(QTest::qWaitFor([form] { return form->opened(); }, 5000));

@@ -139,7 +139,7 @@ TEST_F(ShippingDialogTest, AFreshAccountOpensWithEveryDefault) {
 TEST_F(ShippingDialogTest, OkSavesUploadsAndCloses) {
   StartSandbox();
   Store({{"OSta", "3"}, {"RateChartData", ";0-5;10-7.5;\n"}});
-  prompts_.ExpectPassword(true, kPassword);
+  prompts_.ExpectPassword(true, kPassword).ExpectMessage(kShippingUploadedText);
   EXPECT_EQ(Run([](QWidget* dialog) {
               EXPECT_EQ(Child<QLabel>(dialog, "Title")->text(), QStringLiteral("Ship By Rate Chart"));
               EXPECT_EQ(Grid(dialog), (ChartRows{{"0", "5"}, {"10", "7.5"}}));
@@ -179,6 +179,7 @@ TEST_F(ShippingDialogTest, ARefusingServiceKeepsTheDialogOpenWithTheWarning) {
             }),
             0);
   EXPECT_EQ(prompts_.shown().back().caption, "Warning");
+  EXPECT_THAT(prompts_.shown().back().text, ::testing::HasSubstr("The service answered \"Incorrect Login.\""));
   EXPECT_EQ(ReadAccountValue("OWgt"), "1.25");
 }
 
@@ -193,7 +194,9 @@ class QtBusyPrompter final : public Prompter {
   bool AskPassword(WindowHandle o, std::string& p) override { return scripted_.AskPassword(o, p); }
   bool ChooseColor(WindowHandle o, std::uint32_t& c) override { return scripted_.ChooseColor(o, c); }
   bool ChooseFile(const FileRequest& r, std::string& p) override { return scripted_.ChooseFile(r, p); }
-  void OpenBrowser(const std::string& url) override { scripted_.OpenBrowser(url); }
+  bool OpenBrowser(const std::string& url, std::string& failure) override {
+    return scripted_.OpenBrowser(url, failure);
+  }
   void SetBusy(bool busy) override { scripted_.SetBusy(busy); }
   void Beep() override { scripted_.Beep(); }
   void RunBusy(WindowHandle owner, const std::string& status, const std::function<void()>& work) override {

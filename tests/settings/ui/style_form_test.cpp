@@ -274,9 +274,10 @@ TEST_F(StyleFormTest, HelpOpensTheColoursPage) {
 TEST_F(StyleFormTest, OkStoresAndUploadsFreshColours) {
   StartSandbox();
   Open();
-  prompts_.ExpectPassword(true, kPassword);
+  prompts_.ExpectPassword(true, kPassword).ExpectMessage(kColorsUploadedText);
   testing::Click(form_.get(), "OkButton");
   EXPECT_EQ(form_->result(), QDialog::Accepted);
+  EXPECT_EQ(prompts_.shown().back().caption, kColorsUploadedCaption);
   EXPECT_EQ(ReadAccountValue(kShopColorsValueName), kAllUnset);
   EXPECT_EQ(SandboxColours(), kAllUnset);
   EXPECT_GE(prompts_.busy_count(), 1) << "the post runs under the busy cursor";
@@ -303,7 +304,9 @@ TEST_F(StyleFormTest, RefusedUploadWarnsAndStaysOpen) {
   EXPECT_NE(form_->result(), QDialog::Accepted);
   EXPECT_EQ(prompts_.shown().back().caption, "Warning");
   EXPECT_EQ(prompts_.shown().back().owner, form_.get());
-  EXPECT_EQ(prompts_.shown().back().text, kColorsNotChangedMessage);
+  EXPECT_EQ(prompts_.shown().back().text, std::string(kColorsNotChangedMessage) +
+                                              "\n\nThe service answered \"Incorrect Login.\"\n"
+                                              "Address: http://cart.quillcart.example/a/admin.dll");
   EXPECT_EQ(ReadAccountValue(kShopColorsValueName), kAllUnset);
   EXPECT_EQ(SandboxColours(), "none");
 }
@@ -311,7 +314,7 @@ TEST_F(StyleFormTest, RefusedUploadWarnsAndStaysOpen) {
 TEST_F(StyleFormTest, ExportRunsTheDialogToItsResult) {
   MarkTutorialDone();
   StartSandbox();
-  prompts_.ExpectPassword(true, kPassword);
+  prompts_.ExpectPassword(true, kPassword).ExpectMessage(kColorsUploadedText);
   testing::ModalDriver ok([](QWidget* dialog) {
     EXPECT_EQ(dialog->objectName(), "TStyleForm");
     testing::Click(dialog, "OkButton");
