@@ -1146,6 +1146,22 @@ void TShipping::HandlingEnabledClick(bool insurance) {
 // ---- OK ----------------------------------------------------------------
 
 void TShipping::Button2Click() {
+  // The amounts the command line refuses are refused here too, before
+  // anything is saved.
+  for (const ShippingValue& value : ShippingValues()) {
+    if (!value.range.Limited() || !value.flag) continue;
+    QWidget* control = findChild<QWidget*>(QString::fromLatin1(value.control));
+    std::string text;
+    if (auto* field = qobject_cast<QLineEdit*>(control)) text = FromQString(field->text());
+    else if (auto* list = qobject_cast<QListWidget*>(control))
+      for (int i = 0; i < list->count(); ++i) text += FromQString(list->item(i)->text()) + "\r\n";
+    const std::string problem = ShippingRangeProblem(value, text);
+    if (problem.empty()) continue;
+    Prompts().Message({"Warning", std::string(value.help) + ": " + problem, PromptButtons::kOk,
+                       PromptIcon::kWarning, this});
+    if (control) control->setFocus();
+    return;
+  }
   SaveSettings();
   if (UploadShippingSettings(this, post_timeout_, post_attempts_) == ShippingUploadOutcome::kDone) accept();
 }
