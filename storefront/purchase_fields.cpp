@@ -180,6 +180,8 @@ std::string ApplyOne(const PurchaseFieldInfo& field, const std::string& text, Pu
     std::optional<std::string> price =
         colon == std::string::npos ? std::nullopt : PriceText(text.substr(colon + 1));
     if (!IsWholeNumber(quantity) || !price) return problem_prefix + " is not QUANTITY:PRICE";
+    const std::string range = TypedRangeProblem(quantity, kBreakQuantityRange);
+    if (!range.empty()) return problem_prefix + ": the quantity " + range;
     if (first_use) v.quantity_rows.clear();
     v.quantity_rows.push_back(quantity + "~" + *price);
     v.quantity_discount = true;
@@ -188,6 +190,8 @@ std::string ApplyOne(const PurchaseFieldInfo& field, const std::string& text, Pu
     v.message_caption = text;
   } else if (name == "message-cols" || name == "message-rows") {
     if (!IsWholeNumber(Trim(text))) return problem_prefix + " is not a whole number";
+    const std::string range = TypedRangeProblem(text, field.range);
+    if (!range.empty()) return problem_prefix + " " + range;
     (name == "message-cols" ? v.message_width : v.message_height) = Trim(text);
   } else if (name == "continue") {
     v.continue_on = !text.empty();

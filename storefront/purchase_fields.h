@@ -40,8 +40,9 @@ const std::vector<PurchaseFieldInfo>& PurchaseFields();
 // The field's entry by its exact name; the field must exist.
 const PurchaseFieldInfo& PurchaseField(const std::string& name);
 
-// The ranges of the numbers in a quantity discount row.
-inline constexpr ValueRange kBreakQuantityRange = kQuantityRange;
+// The quantity of a discount typed on the command line, as the grid's box
+// of seven digits takes it; its price takes the range of the "break" field.
+inline constexpr ValueRange kBreakQuantityRange{1, 9999999, true};
 
 // The field named `name` (letter case ignored; a list field also answers to
 // its name followed by digits, "option2"), or null.

@@ -1,5 +1,6 @@
 #include "storefront/purchase_form_values.h"
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -31,13 +32,15 @@ PurchaseFormProblem CheckQuantityRows(const GridList& rows) {
     const std::size_t tilde = rows[i].find('~');
     const std::string quantity = rows[i].substr(0, tilde);
     const std::string price = tilde == std::string::npos ? "" : rows[i].substr(tilde + 1);
-    if (IsBlankText(quantity) && IsBlankText(price)) continue;
     const int grid_row = static_cast<int>(i) + 1;
-    std::string problem = TypedRangeProblem(quantity, kBreakQuantityRange);
-    if (!problem.empty())
-      return {"The discount quantity " + quantity + " " + problem, PurchasePage::kQuantityDiscount, "gQty", grid_row,
-              0};
-    problem = TypedRangeProblem(price, PurchaseField("break").range);
+    // A break beyond any cart's quantity never applies, so only a break at
+    // no quantity is wrong; a cell still empty is left to the grid.
+    const std::optional<double> at = MoneyNumber(quantity);
+    if (at && (*at < 1 || std::floor(*at) != *at))
+      return {"The discount quantity " + quantity + " must be a whole number of at least 1",
+              PurchasePage::kQuantityDiscount, "gQty", grid_row, 0};
+    if (IsBlankText(price)) continue;
+    const std::string problem = TypedRangeProblem(price, PurchaseField("break").range);
     if (!problem.empty())
       return {"The discount price " + price + " " + problem, PurchasePage::kQuantityDiscount, "gQty", grid_row, 1};
   }
@@ -113,17 +116,6 @@ PurchaseFormProblem CheckPurchaseForm(const PurchaseFormValues& v) {
   if (v.quantity_lock && !v.fixed_quantity.empty()) {
     const std::string problem = TypedRangeProblem(v.fixed_quantity, PurchaseField("quantity-lock").range);
     if (!problem.empty()) return {"The Fixed Quantity " + problem, PurchasePage::kQuantityOptions, "EFixedQuantity"};
-  }
-  if (v.personal_message) {
-    const std::pair<const std::string*, const char*> sizes[] = {{&v.message_width, "EPersonalWidth"},
-                                                                {&v.message_height, "EPersonalHeight"}};
-    for (const auto& [text, box] : sizes) {
-      if (IsBlankText(*text)) continue;
-      const std::string problem = TypedRangeProblem(*text, PurchaseField("message-cols").range);
-      if (!problem.empty())
-        return {std::string(box == std::string("EPersonalWidth") ? "The Width " : "The Height ") + problem,
-                PurchasePage::kPersonalize, box};
-    }
   }
   if (v.quantity_discount) {
     PurchaseFormProblem row = CheckQuantityRows(v.quantity_rows);

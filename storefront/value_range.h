@@ -28,7 +28,6 @@ inline constexpr ValueRange kAmountRange{0, kMaxAmount, false};
 inline constexpr ValueRange kAdjustmentRange{-kMaxAmount, kMaxAmount, false};
 // The most one cart line holds.
 inline constexpr double kMaxLineQuantity = 100000;
-inline constexpr ValueRange kQuantityRange{1, kMaxLineQuantity, true};
 
 // "from 0 to 99999999.99", "a whole number from 1 to 100000".
 std::string RangeText(const ValueRange& range);

@@ -79,13 +79,6 @@ TEST(PurchaseFormValues, NumbersOutsideTheirRangeStopOk) {
          v.fixed_quantity = "1E20";
        },
        "The Fixed Quantity must be a number from 0.001 to 100000", PurchasePage::kQuantityOptions, "EFixedQuantity"},
-      {"message box too wide",
-       [](PurchaseFormValues& v) {
-         v.personal_message = true;
-         v.message_caption = "Note";
-         v.message_width = "99999999999999999999";
-       },
-       "The Width must be a whole number from 0 to 99", PurchasePage::kPersonalize, "EPersonalWidth"},
       {"negative break price",
        [](PurchaseFormValues& v) {
          v.quantity_discount = true;
@@ -97,7 +90,7 @@ TEST(PurchaseFormValues, NumbersOutsideTheirRangeStopOk) {
          v.quantity_discount = true;
          v.quantity_rows = {"0~4"};
        },
-       "The discount quantity 0 must be a whole number from 1 to 100000", PurchasePage::kQuantityDiscount, "gQty", 1},
+       "The discount quantity 0 must be a whole number of at least 1", PurchasePage::kQuantityDiscount, "gQty", 1},
       {"adjustment past any order",
        [](PurchaseFormValues& v) {
          v.options_enabled = true;
