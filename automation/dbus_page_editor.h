@@ -7,7 +7,7 @@
 // a sentence for the user. Texts are Windows-1252 here and UTF-8 on the bus;
 // file paths and page URLs are the file system's own bytes on this side.
 
-#include "menu/page_editor.h"
+#include "automation/page_editor.h"
 
 namespace quillcart {
 

@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "menu/page_editor.h"
+#include "automation/page_editor.h"
 
 namespace quillcart {
 

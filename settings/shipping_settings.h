@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "storefront/option_grid.h"  // KeyVerdict
+#include "services/typed_fields.h"
 #include "storefront/value_range.h"
 
 namespace quillcart {

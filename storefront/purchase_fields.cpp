@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "services/text_ops.h"
-#include "storefront/option_grid.h"
+#include "services/typed_fields.h"
 #include "storefront/picture_path.h"
 #include "storefront/purchase_button.h"
 

@@ -2,7 +2,8 @@
 
 // The quantity discount list behind the grid gQty: one row per break,
 // quantity "~" price. Rows are addressed as the grid counts them (grid row r
-// is list row r - 1). Cells, keys and strict numbers: storefront/option_grid.h.
+// is list row r - 1). Cells and boxes: storefront/option_grid.h; keys and strict
+// numbers: services/typed_fields.h.
 
 #include <string>
 

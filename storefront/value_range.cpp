@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "storefront/option_grid.h"
+#include "services/typed_fields.h"
 #include "storefront/purchase_button.h"
 
 namespace quillcart {

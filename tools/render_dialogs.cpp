@@ -30,7 +30,7 @@
 #include "services/store.h"
 #include "services/ui/tutorial_form.h"
 #include "settings/shop_colors.h"
-#include "settings/ui/password_form.h"
+#include "services/ui/password_form.h"
 #include "settings/ui/security_form.h"
 #include "settings/ui/shipping_form.h"
 #include "settings/ui/style_form.h"

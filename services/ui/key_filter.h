@@ -5,7 +5,7 @@
 
 #include <QObject>
 
-#include "storefront/option_grid.h"
+#include "services/typed_fields.h"
 
 class QKeyEvent;
 class QLineEdit;

@@ -12,8 +12,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "services/ui/password_form.h"
 #include "services/ui/qt_text.h"
-#include "settings/ui/password_form.h"
 
 namespace quillcart {
 namespace {

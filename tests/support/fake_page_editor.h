@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "menu/page_editor.h"
+#include "automation/page_editor.h"
 
 namespace quillcart::testing {
 

@@ -1,4 +1,4 @@
-#include "settings/ui/password_form.h"
+#include "services/ui/password_form.h"
 
 #include <QDialog>
 #include <QLabel>
