@@ -4,7 +4,7 @@
 // each request is logged as one line on standard error.
 //
 //   quillcart-sandbox --port 0 --merchant 1234 --password secret --state state.db
-//   quillcart-sandbox --accounts accounts.txt --fault delay:2000
+//   quillcart-sandbox --accounts accounts.txt --fault delay:2000 --allow-faults
 
 #include <CLI/CLI.hpp>
 #include <signal.h>
@@ -33,9 +33,10 @@ constexpr const char* kEndpointsHelp =
     "  POST /o/order.dll        purchase, view-cart, cart change and checkout posts (the shop)\n"
     "  POST /g/getorders.dll    the merchant's orders (merchant, password; or ?m=&p=&f=getorders)\n"
     "  POST /a/admin.dll        merchant administration (merchant, password, zovaction)\n"
-    "  GET  /sandbox/state      what the sandbox holds, settings and orders, as text\n"
+    "  GET  /sandbox/state      what the sandbox holds, settings and orders, as text (secrets and\n"
+    "                           shoppers' details masked)\n"
     "  GET  /sandbox/posts      the latest shopper posts as received (secrets masked)\n"
-    "  GET  /sandbox/fault?mode=none|delay:MS|hang|close|404|large:N\n";
+    "  POST /sandbox/fault      mode=none|delay:MS|hang|close|404|large:N (with --allow-faults only)\n";
 
 int Refuse(const std::string& message) {
   std::fprintf(stderr, "quillcart-sandbox: %s\n", message.c_str());
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   app.footer(kEndpointsHelp);
   int port = 8080;
   std::string accounts_file, merchant, password, key, state_path, fault_text = "none";
+  bool allow_faults = false;
   sb::HttpLimits limits;
   app.add_option("--port", port, "port on 127.0.0.1; 0 picks a free one")->check(CLI::Range(0, 65535));
   app.add_option("--accounts", accounts_file, "file of lines merchant:password[:key]");
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
   app.add_option("--state", state_path,
                  "database file that keeps what was uploaded and ordered (a text state is converted)");
   app.add_option("--fault", fault_text, "none, delay:MS, hang, close, 404 or large:N");
+  app.add_flag("--allow-faults", allow_faults, "let POST /sandbox/fault switch the fault while the sandbox runs");
   app.add_option("--max-body", limits.max_body, "largest request body in bytes");
   app.add_option("--max-connections", limits.max_connections,
                  "connections served at once; a new one beyond it closes the one waiting longest")
@@ -99,7 +102,7 @@ int main(int argc, char** argv) {
   // A state file beyond the file size limit fails its write instead.
   ::signal(SIGXFSZ, SIG_IGN);
 
-  sb::Service service(sb::Sandbox(std::move(accounts), std::move(db), std::move(settings)), fault);
+  sb::Service service(sb::Sandbox(std::move(accounts), std::move(db), std::move(settings)), fault, allow_faults);
   limits.hang_limit_ms = sb::kMaxFaultDelayMs;
   sb::HttpServer server(
       limits, [&service](const sb::HttpRequest& request) { return service.Handle(request); },

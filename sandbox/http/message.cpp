@@ -38,6 +38,7 @@ const char* StatusText(int status) {
     case 411: return "Length Required";
     case 413: return "Payload Too Large";
     case 422: return "Unprocessable Content";
+    case 429: return "Too Many Requests";
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
     case 503: return "Service Unavailable";

@@ -14,6 +14,7 @@
 #include "sandbox/shop/page.h"
 #include "sandbox/shop/retrieval_endpoint.h"
 #include "sandbox/shop/split.h"
+#include "sandbox/shop/totals.h"
 
 namespace quillcart::sandbox {
 namespace {
@@ -57,8 +58,9 @@ Answer AdminEndpoint::Post(const Fields& form) {
   const std::string number = FieldValue(form, "merchant");
   bool has_password = false;
   const std::string password = FieldValue(form, "password", &has_password);
-  const Account* account = shop_.accounts.Find(number);
-  if (!account || !has_password || account->password != password) return LoginRefused();
+  Answer refusal;
+  if (!has_password) return LoginRefused();
+  if (!shop_.Login(number, password, refusal)) return refusal;
 
   const std::string action = FieldValue(form, "zovaction");
   if (action == "getsecurity") return GetSecurity(number);
@@ -91,6 +93,7 @@ Answer AdminEndpoint::UploadShipping(MerchantState& merchant, const Fields& form
   }
   const std::string& shipping = received.back().second;
   if (shipping.rfind("~type=", 0) != 0) return Refused(400, "The shipping text does not start with ~type=.");
+  if (const std::string comma = CommaInSettings(received); !comma.empty()) return Refused(400, comma);
   merchant.shipping = std::move(received);
   return Accepted("Your shipping settings have been saved.");
 }
@@ -169,8 +172,9 @@ Answer AdminEndpoint::UploadCheckoutForm(MerchantState& merchant, const Fields& 
 // does.
 Answer AdminEndpoint::Get(const Fields& query) {
   const std::string number = QueryMerchant(query);
-  if (!shop_.LoggedIn(number, QueryPassword(query))) return LoginRefused();
-  if (FieldValue(query, "f") == "getorders") return OrdersPage(*shop_.store, number, QueryPassword(query));
+  Answer refusal;
+  if (!shop_.Login(number, QueryPassword(query), refusal)) return refusal;
+  if (FieldValue(query, "f") == "getorders") return OrdersPage(*shop_.store, number, shop_.logins);
   return Summary(number);
 }
 

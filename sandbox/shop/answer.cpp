@@ -20,6 +20,16 @@ Answer LoginRefused(const char* action, const char* zovaction) {
   return answer;
 }
 
+Answer LoginPaused(long retry_after_seconds) {
+  Answer answer;
+  answer.status = 429;
+  answer.headers.emplace_back("Retry-After", std::to_string(retry_after_seconds));
+  answer.body = Page("Merchant Login", "<p><b>Too many wrong passwords: please try again in " +
+                                           std::to_string(retry_after_seconds) + " seconds.</b></p>\n<p>" +
+                                           kNotChangedMarker + "</p>");
+  return answer;
+}
+
 Answer PlainText(int status, std::string text) {
   Answer answer;
   answer.status = status;

@@ -3,6 +3,8 @@
 // What an endpoint answers, before it becomes an HTTP response.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sandbox/shop/endpoints.h"
 #include "sandbox/shop/state.h"
@@ -20,12 +22,18 @@ struct Answer {
   std::string merchant;
   Order order;
   std::string set_cookie;   // a Set-Cookie header value, or empty
+  std::vector<std::pair<std::string, std::string>> headers;  // more header lines
   std::string placed_cart;  // the cart to empty once the order is kept
 };
 
 // The login page, with the words every client reads as a refusal; its form
 // posts to `action` with `zovaction`.
 Answer LoginRefused(const char* action = kAdminPath, const char* zovaction = "login");
+
+// The answer while a merchant's logins are paused after too many wrong
+// passwords: 429 with Retry-After, and the not-changed marker, so that an
+// upload is seen as refused.
+Answer LoginPaused(long retry_after_seconds);
 
 // A plain-text answer (the developer endpoints, faults).
 Answer PlainText(int status, std::string text);

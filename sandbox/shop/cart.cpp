@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 
 #include "sandbox/shop/protection.h"
 #include "services/button_check.h"
+#include "services/text_ops.h"
 
 namespace quillcart::sandbox {
 namespace {
@@ -43,7 +45,7 @@ std::string QuantityText(std::int64_t thousandths) {
 bool ParseQuantity(std::string_view text, bool whole_only, std::int64_t& quantity, std::string& message) {
   const auto parsed = ParseScaled(text, 3);
   if (!parsed) {
-    message = "The quantity \"" + std::string(text) + "\" is not a number.";
+    message = "The quantity \"" + std::string(text) + "\" is not a number." + CommaNote(text);
     return false;
   }
   if (*parsed <= 0) {
@@ -66,25 +68,45 @@ bool ReadPurchase(const Fields& form, const std::string& key, bool force, CartLi
   Fields plain;
   bool any_protected = false, has_zovkey = false;
   std::string zovkey;
+  std::set<std::string> guarded_names;  // folded, as the check sums them
+  std::string doubled, left_plain;
   for (const auto& [name, value] : form) {
-    if (name == "zovkey") {
+    const std::string folded = FoldCase(name);
+    const bool guarded = folded == "zovkey" || IsProtectedFieldName(folded) || IsOptionField(folded);
+    // A second value under a guarded name could stand in for the one the
+    // check covers ("price=0.01" before the button's own price).
+    if (guarded && !guarded_names.insert(folded).second && doubled.empty()) doubled = name;
+    bool was_protected = false;
+    std::string deciphered = Decipher(key, value, &was_protected);
+    any_protected = any_protected || was_protected;
+    if (guarded && !was_protected && !value.empty() && left_plain.empty()) left_plain = name;
+    if (folded == "zovkey") {
       has_zovkey = true;
-      zovkey = value;
+      zovkey = std::move(deciphered);
       continue;
     }
-    bool was_protected = false;
-    plain.emplace_back(name, Decipher(key, value, &was_protected));
-    any_protected = any_protected || was_protected;
+    plain.emplace_back(name, std::move(deciphered));
   }
-  if ((any_protected || has_zovkey) && key.empty()) {
+  if (!doubled.empty()) {
+    message = "This button has been altered: its field " + doubled + " is sent twice.";
+    return false;
+  }
+  const bool protected_button = any_protected || has_zovkey;
+  if (protected_button && key.empty()) {
     message = "This button's protected fields cannot be read: the store holds no private key.";
+    return false;
+  }
+  // Options are outside the zovkey sum, and a plain zovkey or price could be
+  // worked out by anyone: on a protected button each must be enciphered.
+  if (protected_button && !left_plain.empty()) {
+    message = "This button has been altered: its field " + left_plain + " is not enciphered as the rest.";
     return false;
   }
   if (any_protected && !has_zovkey) {
     message = "This button's protected fields come without their check: it has been altered.";
     return false;
   }
-  if (has_zovkey && Decipher(key, zovkey) != ProtectionSumBytes(plain)) {
+  if (has_zovkey && zovkey != ProtectionSumBytes(plain)) {
     message = "This button has been altered: its protected fields fail their check.";
     return false;
   }
@@ -103,7 +125,7 @@ bool ReadPurchase(const Fields& form, const std::string& key, bool force, CartLi
   const std::string price = FieldValue(plain, "price");
   const auto parsed_price = Money::Parse(price);
   if (!parsed_price || parsed_price->cents() < 0) {
-    message = "The price \"" + price + "\" is not an amount.";
+    message = NotAnAmount("price", price);
     return false;
   }
   line.price = *parsed_price;
@@ -112,7 +134,7 @@ bool ReadPurchase(const Fields& form, const std::string& key, bool force, CartLi
   if (present && !weight.empty()) {
     const auto parsed_weight = ParseScaled(weight, 3);
     if (!parsed_weight || *parsed_weight < 0) {
-      message = "The weight \"" + weight + "\" is not a number.";
+      message = "The weight \"" + weight + "\" is not a number." + CommaNote(weight);
       return false;
     }
     line.weight = *parsed_weight;
@@ -142,18 +164,14 @@ bool ReadPurchase(const Fields& form, const std::string& key, bool force, CartLi
     const std::size_t second = first == std::string::npos ? first : value.find(';', first + 1);
     const auto adjustment = first == std::string::npos ? std::nullopt : Money::Parse(value.substr(0, first));
     if (second == std::string::npos || !adjustment) {
-      message = "The option \"" + value + "\" is not understood.";
+      message = "The option \"" + value + "\" is not understood." + CommaNote(value.substr(0, first));
       return false;
     }
     line.adjustment += *adjustment;
     if (!line.options.empty()) line.options += "; ";
     line.options += value.substr(first + 1, second - first - 1);
   }
-  if (line.UnitPrice().cents() < 0) {
-    message = "The options take the price below nothing.";
-    return false;
-  }
-  return true;
+  return CheckLine(line, message);
 }
 
 bool AddLine(Cart& cart, CartLine line, std::string& message) {

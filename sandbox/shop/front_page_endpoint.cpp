@@ -26,7 +26,7 @@ Answer FrontPageEndpoint::Get() const {
       "<li><code>" + kRetrievePath + "</code>: the merchant's orders, after the merchant's password</li>\n"
       "<li><code>" + kAdminPath + "</code>: merchant administration (uploads of settings, colours, security "
       "and the checkout page)</li>\n"
-      "<li><code>/sandbox/state</code>: what the sandbox holds; <code>/sandbox/fault?mode=</code>: faults for tests; "
+      "<li><code>/sandbox/state</code>: what the sandbox holds (secrets masked); <code>/sandbox/fault</code>: faults for tests (POST, with <code>--allow-faults</code>); "
       "<code>/sandbox/posts</code>: the latest shopper posts as received</li>\n"
       "</ul>\n<h2>Accounts</h2>\n<ul>\n" + accounts + "</ul>");
   return answer;

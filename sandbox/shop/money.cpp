@@ -22,7 +22,7 @@ std::optional<std::int64_t> ParseScaled(std::string_view text, int scale) {
   bool separator = false, digits = false;
   int round_digit = -1;  // the first digit beyond the scale
   for (char c : text) {
-    if (c == '.' || c == ',') {
+    if (c == '.') {
       if (separator) return std::nullopt;
       separator = true;
     } else if (c >= '0' && c <= '9') {
@@ -48,18 +48,43 @@ std::optional<std::int64_t> ParseScaled(std::string_view text, int scale) {
   return negative ? -value : value;
 }
 
+std::string CommaNote(std::string_view text) {
+  if (text.find(',') == std::string_view::npos) return {};
+  return " It holds a comma: amounts and quantities are written without thousands separators, with \".\" before "
+         "the fraction (1000.00, not 1,000).";
+}
+
+std::string NotAnAmount(const std::string& what, std::string_view text) {
+  return "The " + what + " \"" + std::string(text) + "\" is not an amount." + CommaNote(text);
+}
+
 std::int64_t MulDivRound(std::int64_t value, std::int64_t numerator, std::int64_t denominator) {
+  // |value * numerator| < 2^126: the product itself cannot overflow.
   const __int128 product = static_cast<__int128>(value) * numerator;
   const __int128 half = denominator / 2;
   const __int128 result = product >= 0 ? (product + half) / denominator : -((-product + half) / denominator);
+  if (result > INT64_MAX) return INT64_MAX;
+  if (result < INT64_MIN) return INT64_MIN;
   return static_cast<std::int64_t>(result);
 }
 
-std::string Money::Text() const {
-  const std::int64_t magnitude = cents_ < 0 ? -cents_ : cents_;
-  std::string cents = std::to_string(magnitude % 100);
-  if (cents.size() < 2) cents.insert(0, "0");
-  return std::string(cents_ < 0 ? "-$" : "$") + std::to_string(magnitude / 100) + "." + cents;
+namespace {
+
+std::string AmountText(std::int64_t cents, bool grouped) {
+  // Unsigned, so that the most negative amount has a magnitude too.
+  const std::uint64_t magnitude = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+  std::string fraction = std::to_string(magnitude % 100);
+  if (fraction.size() < 2) fraction.insert(0, "0");
+  std::string whole = std::to_string(magnitude / 100);
+  if (grouped) {
+    for (std::size_t at = whole.size(); at > 3; at -= 3) whole.insert(at - 3, ",");
+  }
+  return std::string(cents < 0 ? "-$" : "$") + whole + "." + fraction;
 }
+
+}  // namespace
+
+std::string Money::Text() const { return AmountText(cents_, false); }
+std::string Money::GroupedText() const { return AmountText(cents_, true); }
 
 }  // namespace quillcart::sandbox

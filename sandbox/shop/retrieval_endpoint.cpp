@@ -19,6 +19,8 @@ std::string FieldsTable(const Fields& fields) {
   return html + "</table>\n";
 }
 
+constexpr const char* kOrdersTokenField = "ordertoken";
+
 std::string ZovkeyText(const std::string& check) {
   if (check == "match") return "zovkey matches";
   if (check == "mismatch") return "zovkey does not match";
@@ -27,11 +29,11 @@ std::string ZovkeyText(const std::string& check) {
 }
 
 // A button that lists the orders from number `from` on.
-std::string PageButton(const std::string& number, const std::string& password, std::size_t from,
+std::string PageButton(const std::string& number, const std::string& token, std::size_t from,
                        const char* caption) {
   return "<form method=\"POST\" action=\"" + std::string(kRetrievePath) + "\">\n" +
          "<input type=\"hidden\" name=\"merchant\" value=\"" + HtmlEscape(number) + "\">\n" +
-         "<input type=\"hidden\" name=\"password\" value=\"" + HtmlEscape(password) + "\">\n" +
+         "<input type=\"hidden\" name=\"" + kOrdersTokenField + "\" value=\"" + HtmlEscape(token) + "\">\n" +
          "<input type=\"hidden\" name=\"zovaction\" value=\"getorders\">\n" +
          "<input type=\"hidden\" name=\"from\" value=\"" + std::to_string(from) + "\">\n" +
          "<input type=\"submit\" value=\"" + caption + "\">\n</form>\n";
@@ -39,8 +41,7 @@ std::string PageButton(const std::string& number, const std::string& password, s
 
 }  // namespace
 
-Answer OrdersPage(const StateStore& store, const std::string& number, const std::string& password,
-                  std::size_t from) {
+Answer OrdersPage(const StateStore& store, const std::string& number, Logins& logins, std::size_t from) {
   std::string html = "<h1>Orders</h1>\n<p>Merchant " + HtmlEscape(number) + "</p>\n";
   std::size_t count = 0, shown = 0;
   std::string error;
@@ -51,10 +52,11 @@ Answer OrdersPage(const StateStore& store, const std::string& number, const std:
     const std::size_t last = std::min(count, first + kOrdersPerPage - 1);
     html += "<p>Orders " + std::to_string(first) + " to " + std::to_string(last) + " of " + std::to_string(count) +
             ".</p>\n";
+    const std::string token = logins.IssueOrdersToken(number);
     if (first > 1) {
-      html += PageButton(number, password, first > kOrdersPerPage ? first - kOrdersPerPage : 1, "Earlier orders");
+      html += PageButton(number, token, first > kOrdersPerPage ? first - kOrdersPerPage : 1, "Earlier orders");
     }
-    if (last < count) html += PageButton(number, password, last + 1, "Later orders");
+    if (last < count) html += PageButton(number, token, last + 1, "Later orders");
   }
   read = read && store.VisitOrders(
       number, first, kOrdersPerPage,
@@ -77,12 +79,19 @@ Answer OrdersPage(const StateStore& store, const std::string& number, const std:
   return answer;
 }
 
-Answer RetrievalEndpoint::Post(const Fields& form) const {
+Answer RetrievalEndpoint::Post(const Fields& form) {
   const std::string number = QueryMerchant(form);
-  if (!shop_.LoggedIn(number, QueryPassword(form))) return LoginRefused(kRetrievePath, "getorders");
+  bool has_token = false;
+  const std::string token = FieldValue(form, kOrdersTokenField, &has_token);
+  if (has_token) {
+    // A token that ran out asks for the password again.
+    if (!shop_.logins.OrdersTokenValid(number, token)) return LoginRefused(kRetrievePath, "getorders");
+  } else {
+    Answer refusal;
+    if (!shop_.Login(number, QueryPassword(form), refusal, kRetrievePath, "getorders")) return refusal;
+  }
   const auto from = ParseScaled(FieldValue(form, "from"), 0);
-  return OrdersPage(*shop_.store, number, QueryPassword(form),
-                    from && *from > 0 ? static_cast<std::size_t>(*from) : 0);
+  return OrdersPage(*shop_.store, number, shop_.logins, from && *from > 0 ? static_cast<std::size_t>(*from) : 0);
 }
 
 }  // namespace quillcart::sandbox

@@ -17,14 +17,16 @@ HttpResponse FromAnswer(Answer answer) {
   response.content_type = std::move(answer.content_type);
   response.body = std::move(answer.body);
   if (!answer.set_cookie.empty()) response.headers.emplace_back("Set-Cookie", std::move(answer.set_cookie));
+  for (auto& header : answer.headers) response.headers.push_back(std::move(header));
   return response;
 }
 
 }  // namespace
 
-Service::Service(Sandbox sandbox, Fault fault)
+Service::Service(Sandbox sandbox, Fault fault, bool allow_faults)
     : sandbox_(std::move(sandbox)),
       fault_(fault),
+      allow_faults_(allow_faults),
       pause_([](long ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }) {}
 
 void Service::SetPause(std::function<void(long)> pause) {
@@ -78,7 +80,7 @@ bool Service::PlayFault(const HttpRequest& request, HttpResponse& response) {
 HttpResponse Service::Handle(const HttpRequest& request) {
   if (DeveloperEndpoints::Serves(request.path)) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return FromAnswer(DeveloperEndpoints(sandbox_.store(), posts_, fault_).Get(request.path, ParseForm(request.query)));
+    return FromAnswer(DeveloperEndpoints(sandbox_.store(), posts_, fault_, allow_faults_).Handle(request));
   }
   if (request.path == "/") {
     std::lock_guard<std::mutex> lock(mutex_);

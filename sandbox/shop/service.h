@@ -21,7 +21,10 @@ namespace quillcart::sandbox {
 
 class Service {
  public:
-  explicit Service(Sandbox sandbox, Fault fault = {});
+  // `fault` is played from the start; the fault switch
+  // (/sandbox/fault) works only when `allow_faults`, so that no page a
+  // browser opens can make the shop fail.
+  explicit Service(Sandbox sandbox, Fault fault = {}, bool allow_faults = false);
 
   // How a delay fault waits: `pause(ms)` should return early when the
   // server stops. By default it sleeps.
@@ -41,6 +44,7 @@ class Service {
   mutable std::mutex mutex_;  // guards everything below
   Sandbox sandbox_;
   Fault fault_;
+  bool allow_faults_;
   PostLog posts_;
   std::function<void(long)> pause_;
 };

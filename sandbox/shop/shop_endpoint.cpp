@@ -90,6 +90,11 @@ Answer ShopRefusal(int status, const std::string& title, const std::string& mess
 
 }  // namespace
 
+std::string ShopEndpoint::Refusal(const std::string& merchant, const Cart& cart) const {
+  const MerchantState* held = shop_.Find(merchant);
+  return ComputeTotals(cart.lines, held ? held->shipping : Fields(), cart.shipping_choice).refusal;
+}
+
 void ShopEndpoint::ClearCart(const std::string& placed_cart) {
   const std::size_t colon = placed_cart.find(':');
   if (colon != std::string::npos) shop_.carts.Clear(placed_cart.substr(0, colon), placed_cart.substr(colon + 1));
@@ -141,8 +146,9 @@ Answer ShopEndpoint::CartAnswer(const std::string& merchant, Cart& cart, const s
   summary("Total:", totals.total.Text(), 20);
   html += "</table>\n<p><input type=\"submit\" value=\"Update Cart\"></p>\n</form>\n";
   if (!totals.minimum_met) html += "<p><b>" + HtmlEscape(totals.minimum_message) + "</b></p>\n";
+  if (!totals.refusal.empty() && totals.refusal != note) html += "<p><b>" + HtmlEscape(totals.refusal) + "</b></p>\n";
   html += "<div" + Style(c[22], c[23], "#000000", "#EBEBEB") + ">\n";
-  if (!cart.lines.empty() && totals.minimum_met) {
+  if (!cart.lines.empty() && totals.minimum_met && totals.refusal.empty()) {
     html += "<form method=\"POST\" action=\"" + std::string(kOrderPath) + "\">\n" + Hidden("merchant", merchant) +
             Hidden("zovaction", "checkoutpage") + "<input type=\"submit\" value=\"Check Out\">\n</form>\n";
   }
@@ -225,9 +231,16 @@ Answer ShopEndpoint::Post(const Fields& form, const std::string& cookie_header) 
     const bool force = it != shop_.state.merchants.end() && it->second.has_security && it->second.level == "force";
     CartLine line;
     std::string message;
-    if (!ReadPurchase(form, shop_.KeyFor(number), force, line, message) || !AddLine(cart, std::move(line), message)) {
+    // Added to a copy: a line that takes the order out of range leaves the
+    // cart as it was.
+    Cart changed = cart;
+    if (!ReadPurchase(form, shop_.KeyFor(number), force, line, message) || !AddLine(changed, std::move(line), message)) {
       return ShopRefusal(400, "Not added to your cart", message, cookie);
     }
+    if (message = Refusal(number, changed); !message.empty()) {
+      return ShopRefusal(400, "Not added to your cart", message, cookie);
+    }
+    cart = std::move(changed);
     const std::string continue_url = FieldValue(form, "continue_shopping");
     if (!continue_url.empty()) cart.continue_url = continue_url;
     Answer answer;
@@ -258,7 +271,13 @@ Answer ShopEndpoint::Post(const Fields& form, const std::string& cookie_header) 
       }
       lines.push_back(std::move(line));
     }
-    cart.lines = std::move(lines);
+    std::swap(cart.lines, lines);
+    if (const std::string refusal = Refusal(number, cart); !refusal.empty()) {
+      std::swap(cart.lines, lines);
+      Answer answer = CartAnswer(number, cart, refusal, 400);
+      answer.set_cookie = cookie;
+      return answer;
+    }
   }
   bool choice_present = false;
   const std::string choice = FieldValue(form, "zovshipchoice", &choice_present);
@@ -267,7 +286,14 @@ Answer ShopEndpoint::Post(const Fields& form, const std::string& cookie_header) 
     if (!index || *index < 0 || *index > 1000) {
       return ShopRefusal(400, "Bad request", "The shipping choice \"" + choice + "\" is not understood.", cookie);
     }
+    const std::size_t before = cart.shipping_choice;
     cart.shipping_choice = static_cast<std::size_t>(*index);
+    if (const std::string refusal = Refusal(number, cart); !refusal.empty()) {
+      cart.shipping_choice = before;
+      Answer answer = CartAnswer(number, cart, refusal, 400);
+      answer.set_cookie = cookie;
+      return answer;
+    }
   }
 
   if (action == "checkoutpage" || Has(form, "checkout")) {
@@ -276,6 +302,7 @@ Answer ShopEndpoint::Post(const Fields& form, const std::string& cookie_header) 
     const Totals totals =
         ComputeTotals(cart.lines, it == shop_.state.merchants.end() ? Fields() : it->second.shipping, cart.shipping_choice);
     if (!totals.minimum_met) return ShopRefusal(409, "Minimum not reached", totals.minimum_message, cookie);
+    if (!totals.refusal.empty()) return ShopRefusal(409, "Order not taken", totals.refusal, cookie);
     Answer answer;
     if (action == "checkoutpage") {
       answer = CheckoutPage(number, cart);

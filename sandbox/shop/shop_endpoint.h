@@ -26,6 +26,8 @@ class ShopEndpoint {
   void ClearCart(const std::string& placed_cart);
 
  private:
+  // Why the cart cannot be ordered as it stands (Totals::refusal), or empty.
+  std::string Refusal(const std::string& merchant, const Cart& cart) const;
   Answer CartAnswer(const std::string& merchant, Cart& cart, const std::string& note, int status = 200) const;
   Answer CheckoutPage(const std::string& merchant, Cart& cart) const;
   Answer PlaceOrder(const std::string& merchant, const std::string& cart_key, Cart& cart, const Fields& form);

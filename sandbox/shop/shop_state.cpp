@@ -14,9 +14,20 @@ std::string ShopState::KeyFor(const std::string& merchant) const {
   return account ? account->key : std::string();
 }
 
-bool ShopState::LoggedIn(const std::string& merchant, const std::string& password) const {
-  const Account* account = accounts.Find(merchant);
-  return account && account->password == password;
+bool ShopState::Login(const std::string& merchant, const std::string& password, Answer& refusal, const char* action,
+                      const char* zovaction) {
+  long retry_after = 0;
+  switch (logins.Check(merchant, accounts.Find(merchant), password, retry_after)) {
+    case Logins::Result::kIn:
+      return true;
+    case Logins::Result::kPaused:
+      refusal = LoginPaused(retry_after);
+      return false;
+    case Logins::Result::kRefused:
+      break;
+  }
+  refusal = LoginRefused(action, zovaction);
+  return false;
 }
 
 }  // namespace quillcart::sandbox

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "sandbox/shop/accounts.h"
+#include "sandbox/shop/answer.h"
+#include "sandbox/shop/logins.h"
 #include "sandbox/shop/cart.h"
 #include "sandbox/shop/state.h"
 #include "sandbox/shop/state_store.h"
@@ -19,14 +21,19 @@ struct ShopState {
   State state;  // the merchants' settings; their orders are in the store
   std::unique_ptr<StateStore> store;
   Carts carts;
+  Logins logins;
 
   // What the service holds for `merchant`, or null.
   const MerchantState* Find(const std::string& merchant) const;
   // The private key used for deciphering: the uploaded one, else the
   // account's.
   std::string KeyFor(const std::string& merchant) const;
-  // The account exists and `password` is its administrator password.
-  bool LoggedIn(const std::string& merchant, const std::string& password) const;
+  // True when the account exists and `password` is its administrator
+  // password. Otherwise `refusal` is the answer to give: the login page
+  // (posting to `action` with `zovaction`), or the pause after too many
+  // wrong passwords.
+  bool Login(const std::string& merchant, const std::string& password, Answer& refusal,
+             const char* action = kAdminPath, const char* zovaction = "login");
 };
 
 }  // namespace quillcart::sandbox

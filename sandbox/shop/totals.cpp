@@ -19,7 +19,7 @@ namespace {
 enum class Measure { kTotal, kQuantity, kWeight };
 
 struct Amounts {
-  std::int64_t total = 0;     // cents
+  std::int64_t total = 0;     // cents (held at the 64-bit ends, never wrapped)
   std::int64_t quantity = 0;  // thousandths
   std::int64_t weight = 0;    // thousandths
   bool any = false;
@@ -37,9 +37,9 @@ Amounts Sum(const std::vector<CartLine>& lines, Keep keep) {
   for (const CartLine& line : lines) {
     if (!keep(line)) continue;
     amounts.any = true;
-    amounts.total += line.Extended().cents();
-    amounts.quantity += line.quantity;
-    amounts.weight += MulDivRound(line.weight, line.quantity, 1000);
+    amounts.total = SaturatingAdd(amounts.total, line.Extended().cents());
+    amounts.quantity = SaturatingAdd(amounts.quantity, line.quantity);
+    amounts.weight = SaturatingAdd(amounts.weight, MulDivRound(line.weight, line.quantity, 1000));
   }
   return amounts;
 }
@@ -224,7 +224,8 @@ void Shipping(const std::map<std::string, std::string>& fields, const Amounts& s
       // Whole pounds, rounded up, as carriers bill them.
       const std::int64_t pounds = (shipped.weight + 999) / 1000;
       const CarrierRate& rate = *offered[totals.choice];
-      totals.shipping = Money::Cents(rate.base_cents + rate.per_pound_cents * pounds) + MoneyOr0(Get(fields, "base"));
+      totals.shipping = Money::Cents(MulDivRound(rate.per_pound_cents, pounds, 1)) + Money::Cents(rate.base_cents) +
+                        MoneyOr0(Get(fields, "base"));
       totals.shipping_note = "Carrier rates here are a fixed stand-in table, not the carrier's quotes.";
       break;
     }
@@ -232,6 +233,32 @@ void Shipping(const std::map<std::string, std::string>& fields, const Amounts& s
       break;
   }
   if (!shipped.any) totals.shipping = Money();
+}
+
+// Every amount checked once the totals stand; the first out of range says
+// why the cart cannot be ordered.
+void CheckAmounts(const std::vector<CartLine>& lines, Totals& totals) {
+  for (const CartLine& line : lines) {
+    if (!CheckLine(line, totals.refusal)) return;
+  }
+  const struct {
+    const char* what;
+    Money amount;
+  } amounts[] = {{"sub total", totals.sub_total}, {"discount", totals.discount}, {"shipping charge", totals.shipping},
+                 {"handling charge", totals.handling}, {"insurance charge", totals.insurance},
+                 {"total", totals.total}};
+  for (const auto& [what, amount] : amounts) {
+    if (amount.cents() < 0) {
+      totals.refusal = std::string("The ") + what + " comes to less than nothing: the store's settings are wrong. "
+                       "Please tell the merchant.";
+      return;
+    }
+    if (!amount.InOrderRange()) {
+      totals.refusal = "An order may come to at most " + MaxOrderText() + "; the " + what + " of this one is " +
+                       "more than that.";
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -260,6 +287,41 @@ Money CartLine::UnitPrice() const {
 
 Money CartLine::Extended() const { return Money::Cents(MulDivRound(UnitPrice().cents(), quantity, 1000)); }
 
+bool CheckLine(const CartLine& line, std::string& message) {
+  const std::string name = line.sku.empty() ? line.description : line.sku;
+  std::size_t start = 0;
+  while (start < line.breaks.size()) {
+    std::size_t end = line.breaks.find(';', start);
+    if (end == std::string::npos) end = line.breaks.size();
+    const std::string_view row = std::string_view(line.breaks).substr(start, end - start);
+    start = end + 1;
+    if (row.empty()) continue;
+    // "10-4.50": from 10 on, 4.50 each. A price below nothing ("2--50.00")
+    // would pay the shopper.
+    const std::size_t dash = row.find('-');
+    const auto at = dash == std::string_view::npos ? std::nullopt : ParseScaled(row.substr(0, dash), 3);
+    const auto price = dash == std::string_view::npos ? std::nullopt : Money::Parse(row.substr(dash + 1));
+    if (!at || *at <= 0 || !price) {
+      message = "The quantity discount \"" + std::string(row) + "\" of " + name + " is not understood." + CommaNote(row);
+      return false;
+    }
+    if (price->cents() < 0) {
+      message = "The quantity discount \"" + std::string(row) + "\" of " + name + " sets a price below nothing.";
+      return false;
+    }
+  }
+  const Money unit = line.UnitPrice();
+  if (unit.cents() < 0) {
+    message = "The options take the price of " + name + " below nothing.";
+    return false;
+  }
+  if (!unit.InOrderRange() || !line.Extended().InOrderRange()) {
+    message = "An order may come to at most " + MaxOrderText() + "; " + name + " alone would come to more.";
+    return false;
+  }
+  return true;
+}
+
 std::map<std::string, std::string> ParseSettingText(std::string_view text) {
   std::map<std::string, std::string> fields;
   std::size_t start = text.find('~');
@@ -271,6 +333,39 @@ std::map<std::string, std::string> ParseSettingText(std::string_view text) {
     start = end;
   }
   return fields;
+}
+
+std::string CommaInSettings(const Fields& settings) {
+  auto refusal = [](const std::string& setting, const std::string& what, std::string_view text) {
+    return "The " + setting + " " + what + " \"" + std::string(text) + "\" is not an amount." + CommaNote(text);
+  };
+  for (const char* setting : {"discount", "handling", "insurance", "minimum", "shipping"}) {
+    const auto fields = ParseSettingText(FieldValue(settings, setting));
+    for (const char* amount : {"base", "rate", "minimum", "savings", "point", "fallprice"}) {
+      const std::string value = Get(fields, amount);
+      if (value.find(',') != std::string::npos) return refusal(setting, amount, value);
+    }
+    const std::string chart = Get(fields, "chart");
+    const std::string type = Get(fields, "type");
+    if (type == "0" || type == "2") {
+      // "Ground, 5 days = $5;": the rate after " = $".
+      for (const std::string& entry : ListEntries(chart)) {
+        const std::size_t mark = entry.find(" = $");
+        if (mark != std::string::npos && entry.find(',', mark) != std::string::npos) {
+          return refusal(setting, "rate", entry.substr(mark + 4));
+        }
+      }
+    } else if (type == "3" || type == "4") {
+      // ";0-5;10-7.5;" after the chart's name, line by line.
+      for (const std::string& line : ListEntries(chart)) {
+        const std::size_t rows = line.find(';');
+        if (rows != std::string::npos && line.find(',', rows) != std::string::npos) {
+          return refusal(setting, "chart", line.substr(rows));
+        }
+      }
+    }
+  }
+  return {};
 }
 
 Totals ComputeTotals(const std::vector<CartLine>& lines, const Fields& settings, std::size_t choice) {
@@ -315,6 +410,7 @@ Totals ComputeTotals(const std::vector<CartLine>& lines, const Fields& settings,
     }
   }
   totals.total = totals.sub_total - totals.discount + totals.shipping + totals.handling + totals.insurance;
+  CheckAmounts(lines, totals);
   return totals;
 }
 

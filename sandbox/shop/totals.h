@@ -38,6 +38,13 @@ struct CartLine {
   Money Extended() const;
 };
 
+// The checks every line passes whenever its cart is worked out (added to,
+// changed, shipped, checked out): its quantity discount breaks are
+// understood and none is below nothing, and its unit price and extended
+// price lie between nothing and the largest order. False with a message for
+// the shopper.
+bool CheckLine(const CartLine& line, std::string& message);
+
 // "~base=2.00~caption=Handling Charge:" as names and values.
 std::map<std::string, std::string> ParseSettingText(std::string_view text);
 
@@ -61,7 +68,16 @@ struct Totals {
   std::string shipping_note;         // a note on how shipping was found (the carrier stand-in)
   bool minimum_met = true;
   std::string minimum_message;
+  // Why the cart cannot be ordered as it stands: a line that fails
+  // CheckLine, or an amount below nothing or above the largest order. Empty
+  // when every amount is in range; the shop takes no order otherwise.
+  std::string refusal;
 };
+
+// What to say when an amount among the five uploaded setting texts holds a
+// comma ("1,000" could be a thousand or one; Quillcart never writes one), or
+// the empty text when none does. Names and captions may hold commas.
+std::string CommaInSettings(const Fields& settings);
 
 // `settings` are the five uploaded texts (discount, handling, insurance,
 // minimum, shipping); `choice` the shopper's shipping choice (out of range

@@ -398,8 +398,10 @@ TEST_F(ChromiumShopperTest, EveryButtonAndTheCheckoutPageSendWhatTheyCarry) {
   ASSERT_TRUE(sandbox::ParseState(Get("/sandbox/state"), state, error)) << error;
   ASSERT_EQ(state.merchants["1234"].orders.size(), 1u);
   const Fields& kept = state.merchants["1234"].orders.front().fields;
-  EXPECT_EQ(sandbox::FieldValue(kept, "billname*"), "Ann Lee");
-  EXPECT_EQ(sandbox::FieldValue(kept, "comments"), "Gift & wrap, \"please\"");
+  // The state page shows what the shopper typed by its length only (the
+  // post log above has it as typed).
+  EXPECT_EQ(sandbox::FieldValue(kept, "billname*"), "(7 characters)");
+  EXPECT_EQ(sandbox::FieldValue(kept, "comments"), "(21 characters)");
   // The browser keeps one cart: every purchase above is in the order.
   EXPECT_EQ(sandbox::FieldValue(kept, "item1"), "1 x B1 Blue mug @ $12.50 = $12.50");
   EXPECT_THAT(kept, ::testing::Contains(::testing::Pair(::testing::StartsWith("item"),

@@ -19,6 +19,7 @@
 #include "tests/support/http_work_folder.h"
 #include "tests/support/protected_purchase.h"
 #include "tests/support/sandbox_process.h"
+#include "sandbox/shop/developer_endpoints.h"
 #include "sandbox/shop/endpoints.h"
 #include "sandbox/shop/state.h"
 #include "sandbox/shop/shop_db.h"
@@ -71,6 +72,13 @@ class SandboxProcessTest : public ::testing::Test {
     return answer;
   }
 
+  // The fault switch, as a test posts it.
+  std::string SetFault(const std::string& mode) {
+    std::string answer;
+    EXPECT_TRUE(HttpPost("http://cart.quillcart.example/sandbox/fault", "mode=" + mode, answer, 5, 1)) << mode;
+    return answer;
+  }
+
   std::string Log() const { return ReadFile(work_.path() / kLogFileName); }
 
   testing::HttpWorkFolder work_{"quillcart-sandbox"};
@@ -102,13 +110,13 @@ TEST_F(SandboxProcessTest, EveryAdministrationActionIsKept) {
   EXPECT_THAT(answer, Not(HasSubstr(sandbox::kIncorrectLoginMarker)));
   EXPECT_EQ(Admin(Credentials() + "zovaction=getckform"), page);
 
-  // What the sandbox holds, over HTTP and in its file, is the same.
+  // What the sandbox holds, over HTTP (the key masked) and in its file, is the same.
   const std::string held = Get("/sandbox/state");
   sandbox::State state;
   std::string error;
   ASSERT_TRUE(sandbox::ReadStateFile((work_.path() / "state.txt").string(), state, error)) << error;
-  EXPECT_EQ(sandbox::SerializeState(state), held);
-  ASSERT_TRUE(sandbox::ParseState(held, state, error)) << error;
+  EXPECT_EQ(sandbox::SerializeState(sandbox::MaskedState(state)), held);
+  EXPECT_THAT(held, Not(HasSubstr("My+Key")));
   const sandbox::MerchantState& merchant = state.merchants.at("1234");
   EXPECT_EQ(sandbox::FieldValue(merchant.shipping, "shipping"), shipping);
   EXPECT_EQ(merchant.colors, colors);
@@ -172,7 +180,7 @@ TEST_F(SandboxProcessTest, ErrorPageFaultIsASuccessfulCall) {
 }
 
 TEST_F(SandboxProcessTest, HangingServiceTimesOutEachAttempt) {
-  Start({"--fault", "hang"});
+  Start({"--fault", "hang", "--allow-faults"});
   std::string answer;
   EXPECT_FALSE(HttpPost(kAdminUrl, Credentials() + "zovaction=getsecurity&", answer, 1, 2));
   const std::string log = Log();
@@ -181,30 +189,28 @@ TEST_F(SandboxProcessTest, HangingServiceTimesOutEachAttempt) {
   EXPECT_THAT(log, HasSubstr("post=merchant=1234&password=********&zovaction=getsecurity&)\n"));
   EXPECT_THAT(log, Not(HasSubstr("Se%26cret")));
   // The control path stays open whatever the fault.
-  EXPECT_EQ(Get("/sandbox/fault?mode=none"), "fault=none\n");
+  EXPECT_EQ(SetFault("none"), "fault=none\n");
   EXPECT_THAT(Admin(Credentials() + "zovaction=getsecurity&"), HasSubstr("registered=yes"));
 }
 
 TEST_F(SandboxProcessTest, ClosedConnectionAndDelayAndLargeAnswer) {
-  Start();
-  EXPECT_EQ(Get("/sandbox/fault?mode=close"), "fault=close\n");
+  Start({"--allow-faults"});
+  EXPECT_EQ(SetFault("close"), "fault=close\n");
   std::string answer;
   EXPECT_FALSE(HttpPost(kAdminUrl, Credentials() + "zovaction=getckform", answer, 5, 1));
   EXPECT_THAT(Log(), HasSubstr("\tError - HttpSendRequest (12002-c)\n"));
 
-  EXPECT_EQ(Get("/sandbox/fault?mode=delay:300"), "fault=delay:300\n");
+  EXPECT_EQ(SetFault("delay:300"), "fault=delay:300\n");
   const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(HttpPost(kAdminUrl, Credentials() + "zovaction=getsecurity&", answer, 5, 1));
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
   EXPECT_THAT(answer, HasSubstr("registered=yes"));
 
-  EXPECT_EQ(Get("/sandbox/fault?mode=large:1048577"), "fault=large:1048577\n");
+  EXPECT_EQ(SetFault("large:1048577"), "fault=large:1048577\n");
   EXPECT_TRUE(HttpPost(kAdminUrl, Credentials() + "zovaction=getckform", answer, 5, 1));
   EXPECT_EQ(answer.size(), 1048577u);
 
-  std::string refused;
-  EXPECT_TRUE(HttpPost("http://cart.quillcart.example/sandbox/fault?mode=explode", "", refused, 5, 1));
-  EXPECT_THAT(refused, HasSubstr("unknown fault mode"));
+  EXPECT_THAT(SetFault("explode"), HasSubstr("unknown fault mode"));
 }
 
 // A raw request whose head announces `length` body bytes, of which only the
@@ -256,6 +262,14 @@ TEST_F(SandboxProcessTest, ManyMegabyteBodyIsRefusedCleanly) {
     EXPECT_THAT(refused, HasSubstr("413"));
   }
   EXPECT_THAT(Admin(Credentials() + "zovaction=getsecurity&"), HasSubstr("registered=yes"));
+}
+
+TEST_F(SandboxProcessTest, FaultSwitchNeedsTheFlag) {
+  Start();
+  std::string answer;
+  EXPECT_TRUE(HttpPost("http://cart.quillcart.example/sandbox/fault?mode=hang", "mode=hang", answer, 5, 1));
+  EXPECT_THAT(answer, HasSubstr("--allow-faults"));
+  EXPECT_THAT(Admin(Credentials() + "zovaction=getsecurity&"), HasSubstr("registered=yes")) << "no fault was set";
 }
 
 TEST_F(SandboxProcessTest, RefusesToStartWithoutAnAccount) {

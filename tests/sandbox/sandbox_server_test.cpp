@@ -298,7 +298,8 @@ TEST_F(SandboxServerTest, AcknowledgedOrdersOutliveAKill) {
   ASSERT_TRUE(sandbox::ParseState(held, state, error)) << error;
   const auto& orders = state.merchants.at("1234").orders;
   ASSERT_EQ(orders.size(), static_cast<std::size_t>(kOrders));
-  EXPECT_EQ(sandbox::FieldValue(orders.back().fields, "billname*"), "N" + std::to_string(kOrders - 1));
+  // The state page shows the items, not the shopper's name.
+  EXPECT_EQ(sandbox::FieldValue(orders.back().fields, "item1"), "1 x S" + std::to_string(kOrders - 1) + "  @ $1.00 = $1.00");
   EXPECT_EQ(sandbox::FieldValue(state.merchants.at("1234").orders.front().fields, "item1"), "1 x S0  @ $1.00 = $1.00");
 }
 
@@ -319,7 +320,7 @@ TEST_F(SandboxServerTest, AcknowledgedOrdersOutliveAKillAtAnyMoment) {
       shoppers.emplace_back([&, s, port = port()] {
         for (int n = 0; !stop; ++n) {
           const std::string name = "R" + std::to_string(round) + "S" + std::to_string(s) + "N" + std::to_string(n);
-          if (PlaceOrder(port, "X", name) != 200) break;
+          if (PlaceOrder(port, name, name) != 200) break;
           std::lock_guard<std::mutex> lock(mutex);
           acknowledged.push_back(name);
         }
@@ -337,7 +338,9 @@ TEST_F(SandboxServerTest, AcknowledgedOrdersOutliveAKillAtAnyMoment) {
     ASSERT_TRUE(sandbox::ParseState(Exchange(port(), Get("/sandbox/state")).body, state, error)) << error;
     std::multiset<std::string> kept;
     for (const sandbox::Order& order : state.merchants["1234"].orders) {
-      kept.insert(sandbox::FieldValue(order.fields, "billname*"));
+      // "1 x NAME  @ $1.00 = $1.00": the item, as the state page shows it.
+      const std::string item = sandbox::FieldValue(order.fields, "item1");
+      kept.insert(item.substr(4, item.find(' ', 4) - 4));
     }
     for (const std::string& name : acknowledged) {
       EXPECT_EQ(kept.count(name), 1u) << name << " was acknowledged; killed after " << after_ms << " ms";
@@ -418,10 +421,10 @@ TEST_F(SandboxServerTest, TermStopsItRightAfterStart) {
 }
 
 TEST_F(SandboxServerTest, TermStopsItWithSlowAndHangingClientsConnected) {
-  Start();
+  Start({"--allow-faults"});
   HttpConnection slow(port());
   ASSERT_TRUE(slow.Send("GET / HTTP/1.1\r\nHo"));
-  Exchange(port(), "GET /sandbox/fault?mode=hang HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_EQ(Exchange(port(), PostRequest("/sandbox/fault", "mode=hang")).status, 200);
   HttpConnection hanging(port());
   ASSERT_TRUE(hanging.Send(PostRequest(sandbox::kAdminPath, "merchant=1234")));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));

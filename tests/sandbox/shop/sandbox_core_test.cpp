@@ -293,6 +293,18 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ShippingWithoutType", "uploadshipping",
                     {{"discount", ""}, {"handling", ""}, {"insurance", ""}, {"minimum", ""}, {"shipping", "x"}},
                     "~type="},
+        RefusalCase{"ShippingRateWithAComma", "uploadshipping",
+                    {{"discount", ""}, {"handling", ""}, {"insurance", ""}, {"minimum", ""},
+                     {"shipping", "~type=0~chart=Ground, 5 days = $1,000;\r\n"}},
+                    "holds a comma"},
+        RefusalCase{"ChartWithAComma", "uploadshipping",
+                    {{"discount", ""}, {"handling", ""}, {"insurance", ""}, {"minimum", ""},
+                     {"shipping", "~type=3~comparison=bytotal~chart=;0-5;20-7,5;\n"}},
+                    "holds a comma"},
+        RefusalCase{"HandlingWithAComma", "uploadshipping",
+                    {{"discount", ""}, {"handling", "~base=2,50~caption=Handling, per order:~type=0"}, {"insurance", ""},
+                     {"minimum", ""}, {"shipping", "~type=0"}},
+                    "holds a comma"},
         RefusalCase{"ColoursMissing", "uploadcolors", {}, "colors"},
         RefusalCase{"TwentySevenColours", "uploadcolors", {{"colors", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27"}}, "27 values"},
         RefusalCase{"ColourNotANumber", "uploadcolors",
@@ -306,6 +318,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"UnknownAction", "<script>", {}, "&lt;script&gt;"},
         RefusalCase{"NoAction", "", {}, "no zovaction"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SandboxTest, CommasInNamesAndCaptionsAreNotAmounts) {
+  const Answer answer = Post("uploadshipping", {{"discount", ""},
+                                                {"handling", "~base=2.50~caption=Handling, per order:~type=0"},
+                                                {"insurance", ""},
+                                                {"minimum", ""},
+                                                {"shipping", "~type=4~chart=Ground, slow;0-5;\nAir;0-9;\n"}});
+  EXPECT_THAT(answer.body, HasSubstr(kChangedMarker));
+}
 
 TEST_F(SandboxTest, ColoursAreKept) {
   std::string colors = "255";

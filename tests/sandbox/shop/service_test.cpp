@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sandbox/shop/endpoints.h"
+#include "sandbox/shop/logins.h"
 #include "sandbox/shop/shop_db.h"
 #include "services/http_client.h"
 
@@ -93,13 +94,14 @@ std::string Header(const HttpResponse& response, const std::string& name) {
   return {};
 }
 
+// A service started with faults allowed, as the tests of the client start it.
 class ServiceTest : public ::testing::Test {
  protected:
-  ServiceTest() {
+  explicit ServiceTest(bool allow_faults = true) {
     Accounts accounts;
     accounts.Add(kMerchant, {kPassword, ""});
     service_ = std::make_unique<Service>(
-        Sandbox(std::move(accounts), std::make_unique<SwitchableStore>(&failing_), State()));
+        Sandbox(std::move(accounts), std::make_unique<SwitchableStore>(&failing_), State()), Fault(), allow_faults);
   }
 
   HttpResponse Admin(const std::string& fields) {
@@ -115,6 +117,9 @@ class ServiceTest : public ::testing::Test {
   }
 
   HttpResponse Get(const std::string& target) { return service_->Handle(Request("GET", target)); }
+  HttpResponse SetFault(const std::string& mode) {
+    return service_->Handle(Request("POST", "/sandbox/fault", "mode=" + mode));
+  }
 
   bool failing_ = false;
   std::unique_ptr<Service> service_;
@@ -153,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Your cart is empty."},
         RouteCase{"State", "GET", "/sandbox/state", 200, "text/plain", "# quillcart-sandbox state"},
         RouteCase{"Posts", "GET", "/sandbox/posts", 200, "text/plain", ""},
-        RouteCase{"UnknownFault", "GET", "/sandbox/fault?mode=bogus", 400, "text/plain", "unknown fault mode: bogus"}),
+        RouteCase{"UnknownFault", "POST", "/sandbox/fault?mode=bogus", 400, "text/plain", "unknown fault mode: bogus"},
+        RouteCase{"FaultByGet", "GET", "/sandbox/fault?mode=hang", 405, "text/plain", "POST only"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FaultCase {
@@ -167,7 +173,7 @@ class ServiceFaultTest : public ServiceTest, public ::testing::WithParamInterfac
 
 TEST_P(ServiceFaultTest, PlaysOnTheServiceEndpointsOnly) {
   const FaultCase& c = GetParam();
-  ASSERT_EQ(Get(std::string("/sandbox/fault?mode=") + c.mode).status, 200);
+  ASSERT_EQ(SetFault(c.mode).status, 200);
   for (const char* path : {kOrderPath, kRetrievePath, kAdminPath}) {
     const HttpResponse response = service_->Handle(Request("POST", path, "merchant=1234&password=pw"));
     EXPECT_EQ(response.disposal, c.disposal) << path;
@@ -181,7 +187,7 @@ TEST_P(ServiceFaultTest, PlaysOnTheServiceEndpointsOnly) {
   // The developer endpoints and the front page stay reachable, so that a
   // test can take the fault back.
   EXPECT_EQ(Get("/").status, 200);
-  EXPECT_EQ(Get("/sandbox/fault?mode=none").status, 200);
+  EXPECT_EQ(SetFault("none").status, 200);
   EXPECT_EQ(service_->Handle(Request("POST", kRetrievePath, "merchant=1234&password=pw")).status, 200);
 }
 
@@ -198,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, ServiceFaultTest,
 TEST_F(ServiceTest, DelayFaultWaitsThroughThePause) {
   long paused = 0;
   service_->SetPause([&](long ms) { paused += ms; });
-  ASSERT_EQ(Get("/sandbox/fault?mode=delay:250").status, 200);
+  ASSERT_EQ(SetFault("delay:250").status, 200);
   EXPECT_EQ(service_->Handle(Request("POST", kRetrievePath, "merchant=1234&password=pw")).status, 200);
   EXPECT_EQ(paused, 250);
 }
@@ -240,10 +246,94 @@ INSTANTIATE_TEST_SUITE_P(
                    "25,26,27,28",
                    "m/1234/colors="},
         UploadCase{"Security", "zovaction=uploadsecurity&security=encrypt&encryptkey=K9&urlpath=",
-                   "m/1234/security/key=K9"},
+                   "m/1234/security/level=encrypt"},
         UploadCase{"CheckoutPage", "zovaction=Accept+New+Checkout+HTML&checkouthtml=%3Cp%3Epay%3C%2Fp%3E",
                    "m/1234/checkouthtml="}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Without --allow-faults no request can make the shop fail, not even one a
+// page opened in the merchant's browser sends.
+class FaultsNotAllowedTest : public ServiceTest {
+ protected:
+  FaultsNotAllowedTest() : ServiceTest(false) {}
+};
+
+TEST_F(FaultsNotAllowedTest, TheFaultSwitchIsOff) {
+  for (const HttpRequest& request : {Request("POST", "/sandbox/fault", "mode=hang"),
+                                     Request("POST", "/sandbox/fault?mode=hang"),
+                                     Request("GET", "/sandbox/fault?mode=hang")}) {
+    const HttpResponse refused = service_->Handle(request);
+    EXPECT_EQ(refused.status, 403) << request.method << " " << request.target;
+    EXPECT_THAT(refused.body, HasSubstr("--allow-faults"));
+  }
+  const HttpResponse shop = Shop("openshopcart=View");
+  EXPECT_EQ(shop.disposal, HttpResponse::Disposal::kSend);
+  EXPECT_EQ(shop.status, 200);
+}
+
+TEST_F(ServiceTest, TheFaultSwitchIgnoresBrowsers) {
+  for (const auto& [header, value] : {std::pair<const char*, const char*>{"Origin", "http://evil.example"},
+                                      {"Origin", "null"}, {"Sec-Fetch-Site", "same-origin"}}) {
+    HttpRequest request = Request("POST", "/sandbox/fault", "mode=hang");
+    request.headers.emplace_back(header, value);
+    EXPECT_EQ(service_->Handle(request).status, 403) << header << ": " << value;
+  }
+  EXPECT_EQ(Shop("openshopcart=View").disposal, HttpResponse::Disposal::kSend);
+}
+
+TEST_F(ServiceTest, StatePageKeepsSecretsAndShoppersDetailsBack) {
+  ASSERT_EQ(Admin("zovaction=uploadsecurity&security=encrypt&encryptkey=PrivKey9&urlpath=").status, 200);
+  ASSERT_EQ(Admin("zovaction=Accept+New+Checkout+HTML&checkouthtml=pay").status, 200);
+  ASSERT_EQ(Shop("additem=Buy&sku=MF-100&price=%248.50").status, 200);
+  ASSERT_EQ(Shop("billname%2a=Ann+Lee&address=12+Elm+Street&phone=555-0100&cardnumber%2a=4111111111111111"
+                 "&bankaccount=12345678&checkout=Submit")
+                .status,
+            200);
+  const std::string text = Get("/sandbox/state").body;
+  for (const char* secret : {"PrivKey9", "Ann", "Elm", "555", "1111", "5678"}) {
+    EXPECT_THAT(text, Not(HasSubstr(secret))) << secret;
+  }
+  State shown;
+  std::string error;
+  ASSERT_TRUE(ParseState(text, shown, error)) << error;
+  const MerchantState& merchant = shown.merchants.at(kMerchant);
+  EXPECT_EQ(merchant.key, "********");
+  EXPECT_EQ(merchant.level, "encrypt");
+  const Fields& order = merchant.orders.at(0).fields;
+  struct Shown {
+    const char* name;
+    const char* value;
+  } rows[] = {{"billname*", "(7 characters)"}, {"address", "(13 characters)"}, {"phone", "(8 characters)"},
+              {"cardnumber*", "(16 characters)"}, {"item1", "1 x MF-100  @ $8.50 = $8.50"}, {"total", "$8.50"}};
+  for (const Shown& row : rows) EXPECT_EQ(FieldValue(order, row.name), row.value) << row.name;
+  // The merchant reads them whole behind the password.
+  const HttpResponse orders = service_->Handle(Request("POST", kRetrievePath, "merchant=1234&password=pw"));
+  EXPECT_THAT(orders.body, HasSubstr("12 Elm Street"));
+}
+
+TEST_F(ServiceTest, WrongPasswordsArePausedWithRetryAfter) {
+  const std::string wrong = "merchant=1234&password=guess&zovaction=getsecurity";
+  for (std::size_t i = 0; i < kMaxWrongLogins; ++i) {
+    const HttpResponse refused = service_->Handle(Request("POST", kAdminPath, wrong));
+    ASSERT_EQ(refused.status, 200) << i;
+    ASSERT_THAT(refused.body, HasSubstr(kIncorrectLoginMarker)) << i;
+  }
+  // Every door to the account waits, the right password too.
+  for (const HttpRequest& request :
+       {Request("POST", kAdminPath, "merchant=1234&password=pw&zovaction=getsecurity"),
+        Request("POST", kRetrievePath, "merchant=1234&password=pw"),
+        Request("GET", "/a/admin.dll?m=MTIzNA%3D%3D&p=pw&f=&"),
+        Request("GET", "/g/getorders.dll?m=MTIzNA%3D%3D&p=pw&f=getorders&")}) {
+    const HttpResponse paused = service_->Handle(request);
+    EXPECT_EQ(paused.status, 429) << request.target;
+    const std::string retry_after = Header(paused, "Retry-After");
+    ASSERT_FALSE(retry_after.empty()) << request.target;
+    EXPECT_GT(std::stol(retry_after), 0);
+    EXPECT_LE(std::stol(retry_after), kLoginPause.count());
+    EXPECT_THAT(paused.body, HasSubstr(kNotChangedMarker)) << "an upload is seen as refused";
+    EXPECT_THAT(paused.body, Not(HasSubstr("registered")));
+  }
+}
 
 TEST_F(ServiceTest, CartIsEmptiedOnlyOnceItsOrderIsSaved) {
   ASSERT_EQ(Admin("zovaction=Accept+New+Checkout+HTML&checkouthtml=pay").status, 200);
@@ -296,11 +386,26 @@ TEST_F(ServiceTest, NoOrderIsLetGoPastAThousand) {
        {"<h2>Order 1001 (", "Earlier orders"}},
       {"BeyondTheLast", "merchant=1234&password=pw&from=5000", {"Orders 1002 to 1002 of 1002."}, {"<h2>Order 1001 ("}},
   };
+  std::string token;
   for (const PageCase& c : cases) {
     const HttpResponse page = service_->Handle(Request("POST", kRetrievePath, c.request));
     EXPECT_EQ(page.status, 200) << c.name;
     for (const std::string& text : c.shows) EXPECT_THAT(page.body, HasSubstr(text)) << c.name;
     for (const std::string& text : c.hides) EXPECT_THAT(page.body, Not(HasSubstr(text))) << c.name;
+    // The buttons carry a token in place of the password.
+    EXPECT_THAT(page.body, Not(HasSubstr("name=\"password\""))) << c.name;
+    const std::string mark = "name=\"ordertoken\" value=\"";
+    const std::size_t at = page.body.find(mark);
+    if (at != std::string::npos) token = page.body.substr(at + mark.size(), 32);
+  }
+  ASSERT_EQ(token.size(), 32u);
+  const HttpResponse later = service_->Handle(Request("POST", kRetrievePath, "merchant=1234&ordertoken=" + token + "&from=1001"));
+  EXPECT_THAT(later.body, HasSubstr("Orders 1001 to 1002 of 1002."));
+  for (const std::string& forged : {"merchant=1234&ordertoken=" + std::string(32, '0') + "&from=1",
+                                    "merchant=9999&ordertoken=" + token + "&from=1", std::string("merchant=1234&ordertoken=&from=1")}) {
+    const HttpResponse refused = service_->Handle(Request("POST", kRetrievePath, forged));
+    EXPECT_THAT(refused.body, HasSubstr(kSerialPromptMarker)) << forged;
+    EXPECT_THAT(refused.body, Not(HasSubstr("<h2>Order"))) << forged;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "services/button_check.h"
 #include "services/encodings.h"
 #include "tests/support/protected_purchase.h"
 #include "sandbox/shop/cart.h"
@@ -118,6 +119,75 @@ Fields Plain(Fields more) {
   return form;
 }
 
+// A protected option as the writer enciphers it: outside the zovkey sum.
+std::pair<std::string, std::string> ProtectedOption(const std::string& name, const std::string& value) {
+  return {name, "~" + Encode64(Rc4Text(kKey, value))};
+}
+
+// The mug with one more field, plain, among its protected ones.
+Fields WithPlain(const std::string& name, const std::string& value) {
+  return ProtectedPurchase(kKey, kMug, {{name, value}});
+}
+
+// Every field plain, and zovkey the plain sum: anyone can work it out.
+Fields PlainZovkey() {
+  Fields form = {{"merchant", kMerchant}, {"additem", "Add to Shopping Cart"}};
+  form.insert(form.end(), kMug.begin(), kMug.end());
+  form.emplace_back("zovkey", ProtectionSumBytes(kMug));
+  return form;
+}
+
+// A second protected price before the button's own, both in the sum, so
+// that the check still holds.
+Fields DoubledPrice() {
+  Fields plain = {{"price", "$0.01"}};
+  plain.insert(plain.end(), kMug.begin(), kMug.end());
+  return ProtectedPurchase(kKey, plain);
+}
+
+Fields DoubledOption() {
+  return ProtectedPurchase(kKey, kMug, {ProtectedOption("zov_prodoptions0", "-5;Small;1"),
+                                        ProtectedOption("zov_prodoptions0", "-5;Small;1")});
+}
+
+Fields DoubledInAnotherCase() {
+  Fields form = ProtectedPurchase(kKey, kMug);
+  form.insert(form.begin() + 1, {"PRICE", "~" + Encode64(Rc4Text(kKey, "$0.01"))});
+  return form;
+}
+
+// The report's overflow: 1,000 options of +999999999 at a quantity of 100,000.
+Fields ThousandHugeOptions() {
+  Fields more = {{"zov_quantity_input", "100000"}};
+  for (int i = 0; i < 1000; ++i) more.emplace_back("zov_prodoptions" + std::to_string(2 * i), "+999999999;Big;1");
+  return Plain(more);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Protection, RefusedButtonTest,
+    ::testing::Values(RefusedCase{"PlainOptionOnAProtectedButton", WithPlain("zov_prodoptions0", "-12.5;Free;1"),
+                                  "zov_prodoptions0 is not enciphered"},
+                      RefusedCase{"PlainZovkey", PlainZovkey(), "is not enciphered"},
+                      RefusedCase{"DoubledProtectedPrice", DoubledPrice(), "price is sent twice"},
+                      RefusedCase{"DoubledProtectedOption", DoubledOption(), "zov_prodoptions0 is sent twice"},
+                      RefusedCase{"DoubledInAnotherLetterCase", DoubledInAnotherCase(), "price is sent twice"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, RefusedButtonTest,
+    ::testing::Values(RefusedCase{"PriceWithAThousandsComma", Plain({{"price", "1,000"}}), "holds a comma"},
+                      RefusedCase{"PriceWithDollarAndComma", Plain({{"price", "$1,299"}}), "holds a comma"},
+                      RefusedCase{"OptionWithAComma", Plain({{"zov_prodoptions0", "+1,50;Big;1"}}), "holds a comma"},
+                      RefusedCase{"QuantityWithAComma", Plain({{"zov_quantity_input", "1,000"}}), "holds a comma"},
+                      RefusedCase{"WeightWithAComma", Plain({{"weight", "1,5"}}), "holds a comma"},
+                      RefusedCase{"BreakWithAComma", Plain({{"quantity", "10-1,50;"}}), "holds a comma"},
+                      RefusedCase{"NegativeBreak", Plain({{"price", "$50"}, {"quantity", "2--50.00;"}}), "below nothing"},
+                      RefusedCase{"LineAboveTheLargestOrder",
+                                  Plain({{"price", "$999999999"}, {"zov_quantity_input", "100000"}}),
+                                  "at most $99,999,999.99"},
+                      RefusedCase{"OptionsBeyondSixtyFourBits", ThousandHugeOptions(), "at most $99,999,999.99"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     Buttons, RefusedButtonTest,
     ::testing::Values(RefusedCase{"TamperedPrice", Tampered(), "has been altered"},
@@ -134,6 +204,20 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"OptionNotUnderstood", Plain({{"zov_prodoptions0", "Large"}}), "not understood"},
                       RefusedCase{"NoProduct", Fields{{"additem", "Buy"}, {"price", "$1"}}, "names no product"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Options travel enciphered, outside the sum, whichever mode enciphered them.
+class ProtectedOptionsTest : public ShopTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ProtectedOptionsTest, EncipheredOptionsAreTakenAndPlainOnesRefused) {
+  Upload("uploadsecurity", {{"security", GetParam()}, {"encryptkey", kKey}, {"urlpath", ""}});
+  EXPECT_EQ(Shop(WithPlain("zov_prodoptions0", "-12.5;Free;1")).status, 400) << "a $0.00 mug";
+  EXPECT_THAT(Shop({{"openshopcart", "View"}}).body, HasSubstr("Your cart is empty."));
+  const Answer added = Shop(ProtectedPurchase(kKey, kMug, {ProtectedOption("zov_prodoptions0", "+2;Large;3")}));
+  EXPECT_EQ(added.status, 200) << added.body;
+  EXPECT_THAT(added.body, HasSubstr("<td>$14.50</td><td>$14.50</td>"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ProtectedOptionsTest, ::testing::Values("encrypt", "force"));
 
 TEST_F(ShopTest, WithoutAKeyProtectedButtonsAreRefused) {
   Reset("");
@@ -243,6 +327,60 @@ TEST_F(ShopTest, CheckoutFillsThePlaceholdersChecksRequiredFieldsAndStoresTheOrd
   sandbox_.ClearCart(placed.placed_cart);
   EXPECT_THAT(Shop({{"openshopcart", "View"}}).body, HasSubstr("Your cart is empty."));
 }
+
+// Every working out of the cart after the add applies the add's checks:
+// the change is refused, the cart stays as it was and no order is kept.
+struct RecomputeCase {
+  const char* name;
+  const char* price;
+  const char* shipping;  // uploaded before the product is added
+  const char* later_shipping;  // uploaded after it, or nullptr
+  Fields post;
+  int status;
+  const char* says;
+};
+
+class RecomputedCartTest : public ShopTest, public ::testing::WithParamInterface<RecomputeCase> {};
+
+TEST_P(RecomputedCartTest, AppliesTheChecksOfTheAdd) {
+  const RecomputeCase& c = GetParam();
+  auto upload_shipping = [&](const char* shipping) {
+    Upload("uploadshipping", {{"discount", ""}, {"handling", ""}, {"insurance", ""}, {"minimum", ""},
+                              {"shipping", shipping}});
+  };
+  Upload("Accept New Checkout HTML", {{"checkouthtml", kCheckoutPage}});
+  upload_shipping(c.shipping);
+  ASSERT_EQ(Shop(Plain({{"price", c.price}})).status, 200);
+  if (c.later_shipping) upload_shipping(c.later_shipping);
+  const Answer answer = Shop(c.post);
+  EXPECT_EQ(answer.status, c.status);
+  EXPECT_THAT(answer.body, HasSubstr(c.says));
+  EXPECT_FALSE(answer.new_order);
+  const Answer cart = Shop({{"openshopcart", "View"}});
+  EXPECT_THAT(cart.body, HasSubstr("name=\"qty0\" size=\"4\" value=\"1\"")) << "the cart is as it was";
+  EXPECT_THAT(cart.body, HasSubstr("<option value=\"0\" selected>"));
+}
+
+constexpr const char* kFreight = "~type=0~chart=Ground = $5;\r\nFreight = $99999999;\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RecomputedCartTest,
+    ::testing::Values(
+        RecomputeCase{"QuantityUpdate", "$99999990", kFreight, nullptr, {{"zovaction", "updatecart"}, {"qty0", "2"}},
+                      400, "at most $99,999,999.99"},
+        RecomputeCase{"ShippingChoice", "$2", kFreight, nullptr, {{"zovaction", "viewshopcart"}, {"zovshipchoice", "1"}},
+                      400, "at most $99,999,999.99"},
+        RecomputeCase{"ShippingChoiceOnTheCheckoutPage", "$2", kFreight, nullptr,
+                      {{"zovaction", "checkoutpage"}, {"zovshipchoice", "1"}}, 400, "at most $99,999,999.99"},
+        RecomputeCase{"CheckoutAfterTheSettingsChanged", "$2", kFreight, "~type=0~chart=Ground = $-5;\r\n",
+                      {{"billname*", "Ann"}, {"cardnumber*", "1"}, {"checkout", "Submit"}}, 409, "less than nothing"},
+        RecomputeCase{"SubmitAboveTheLargestOrder", "$99999990", kFreight, "~type=0~chart=Ground = $99999999;\r\n",
+                      {{"billname*", "Ann"}, {"cardnumber*", "1"}, {"checkout", "Submit"}}, 409,
+                      "at most $99,999,999.99"},
+        RecomputeCase{"CheckoutPageAfterTheSettingsChanged", "$99999990", kFreight,
+                      "~type=0~chart=Ground = $99999999;\r\n", {{"zovaction", "checkoutpage"}}, 409,
+                      "at most $99,999,999.99"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShopTest, CheckoutStopsBelowTheMinimum) {
   Upload("uploadshipping", {{"discount", ""}, {"handling", ""}, {"insurance", ""},

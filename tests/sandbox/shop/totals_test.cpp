@@ -161,7 +161,7 @@ TEST(CartLineTest, QuantityBreaksAndOptionsMakeTheUnitPrice) {
 TEST(MoneyTest, ParsesAmountsAndRefusesTheRest) {
   struct { const char* text; std::optional<std::int64_t> cents; } rows[] = {
       {"$12.5", 1250}, {"12.50", 1250}, {"-1.5", -150}, {"$-1.5", -150}, {"0.005", 1}, {"0.004", 0},
-      {"12,5", 1250},  {" 3 ", 300},   {"", std::nullopt}, {"$", std::nullopt}, {"1.2.3", std::nullopt},
+      {"12,5", std::nullopt}, {"1,000", std::nullopt}, {"$1,299", std::nullopt}, {" 3 ", 300},   {"", std::nullopt}, {"$", std::nullopt}, {"1.2.3", std::nullopt},
       {"12abc", std::nullopt}, {"99999999999", std::nullopt}, {"1e5", std::nullopt}};
   for (const auto& row : rows) {
     const auto parsed = Money::Parse(row.text);
@@ -169,7 +169,106 @@ TEST(MoneyTest, ParsesAmountsAndRefusesTheRest) {
   }
   EXPECT_EQ(Money::Cents(-500).Text(), "-$5.00");
   EXPECT_EQ(Money::Cents(1205).Text(), "$12.05");
+  EXPECT_EQ(MaxOrderText(), "$99,999,999.99");
+  EXPECT_EQ(Money::Cents(INT64_MIN).Text(), "-$92233720368547758.08");
 }
+
+TEST(MoneyTest, ArithmeticHoldsAtTheEndsInsteadOfWrapping) {
+  struct { const char* name; Money result; std::int64_t cents; } rows[] = {
+      {"SumPastTheTop", Money::Cents(INT64_MAX) + Money::Cents(1), INT64_MAX},
+      {"SumPastTheBottom", Money::Cents(INT64_MIN) + Money::Cents(-1), INT64_MIN},
+      {"DifferencePastTheTop", Money::Cents(1) - Money::Cents(INT64_MIN), INT64_MAX},
+      {"DifferencePastTheBottom", Money::Cents(-2) - Money::Cents(INT64_MAX), INT64_MIN},
+      {"ProductPastTheTop", Money::Cents(MulDivRound(INT64_MAX / 2, 100000000, 1000)), INT64_MAX},
+      {"ProductPastTheBottom", Money::Cents(MulDivRound(-(INT64_MAX / 2), 100000000, 1000)), INT64_MIN},
+      {"InRange", Money::Cents(MulDivRound(1999, 1500, 1000)), 2999}};
+  for (const auto& row : rows) EXPECT_EQ(row.result.cents(), row.cents) << row.name;
+}
+
+struct LineCase {
+  const char* name;
+  std::int64_t price_cents;
+  std::int64_t adjustment_cents;
+  const char* breaks;
+  std::int64_t quantity;  // thousandths
+  const char* says;       // nullptr: the line passes
+};
+
+class CheckLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(CheckLineTest, RefusesWhatWouldMakeAWrongAmount) {
+  const LineCase& c = GetParam();
+  CartLine line;
+  line.sku = "S1";
+  line.price = Money::Cents(c.price_cents);
+  line.adjustment = Money::Cents(c.adjustment_cents);
+  line.breaks = c.breaks;
+  line.quantity = c.quantity;
+  std::string message;
+  EXPECT_EQ(CheckLine(line, message), c.says == nullptr) << message;
+  if (c.says) {
+    EXPECT_THAT(message, ::testing::HasSubstr(c.says));
+  }
+  // The totals of a cart holding it say the same.
+  const Totals totals = ComputeTotals({line}, {}, 0);
+  if (c.says) {
+    EXPECT_THAT(totals.refusal, ::testing::HasSubstr(c.says));
+  } else {
+    EXPECT_EQ(totals.refusal, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CheckLineTest,
+    ::testing::Values(
+        LineCase{"Plain", 500, 0, "", 1000, nullptr},
+        LineCase{"BreaksInForce", 500, 0, "10-4.50;25-4.00;", 30000, nullptr},
+        LineCase{"NegativeBreakNotYetReached", 5000, 0, "2--50.00;", 1000, "below nothing"},
+        LineCase{"NegativeBreakReached", 5000, 0, "2--50.00;", 2000, "below nothing"},
+        LineCase{"BreakWithAComma", 500, 0, "10-4,50;", 1000, "comma"},
+        LineCase{"BreakNotUnderstood", 500, 0, "ten-4.50;", 1000, "not understood"},
+        LineCase{"BreakAtNoQuantity", 500, 0, "0-4.50;", 1000, "not understood"},
+        LineCase{"OptionsBelowNothing", 500, -600, "", 1000, "below nothing"},
+        LineCase{"LargestOrderExactly", 999999999, 0, "", 10000, nullptr},
+        LineCase{"ACentAboveTheLargestOrder", 999999999, 1, "", 10000, "at most $99,999,999.99"},
+        LineCase{"UnitPriceAboveTheLargestOrder", 10000000000, 0, "", 1, "at most $99,999,999.99"},
+        // The options of the report: 1,000 x $999,999,999 at 100,000 each
+        // overflows 64 bits; it is refused, not wrapped to a negative order.
+        LineCase{"ProductBeyondSixtyFourBits", 0, 99999999900000, "", 100000000, "at most $99,999,999.99"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ChargeCase {
+  const char* name;
+  const char* setting;  // the field it goes in
+  const char* text;
+  const char* says;
+};
+
+class ChargeRangeTest : public ::testing::TestWithParam<ChargeCase> {};
+
+// Charges come from the merchant's settings; an order is never taken at a
+// negative or overflowing one.
+TEST_P(ChargeRangeTest, RefusesTheOrder) {
+  const ChargeCase& c = GetParam();
+  Fields settings = {{"shipping", kGround}};
+  if (std::string(c.setting) == "shipping") settings.clear();
+  settings.emplace_back(c.setting, c.text);
+  const Totals totals = ComputeTotals(SampleCart(false, false), settings, 0);
+  EXPECT_THAT(totals.refusal, ::testing::HasSubstr(c.says));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ChargeRangeTest,
+    ::testing::Values(
+        ChargeCase{"NegativeShipping", "shipping", "~type=0~chart=Ground = $-5;\r\n", "shipping charge comes to less"},
+        ChargeCase{"ShippingAboveTheLargestOrder", "shipping", "~type=0~chart=Freight = $100000000;\r\n",
+                   "shipping charge of this one"},
+        ChargeCase{"RateTimesTotalAboveTheLargestOrder", "shipping",
+                   "~type=1~shipping=bytotal~rate=999999999~base=999999999", "shipping charge of this one"},
+        ChargeCase{"NegativeHandling", "handling", "~base=-2.00~minimum=-1~caption=Handling:~type=0", "handling charge comes"},
+        ChargeCase{"InsuranceAboveTheLargestOrder", "insurance", "~base=999999999~caption=Insurance:~type=0",
+                   "insurance charge of this one"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quillcart::sandbox
