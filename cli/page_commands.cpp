@@ -107,7 +107,7 @@ std::vector<std::string> AuditFindings(const std::string& page, const SurveyedBu
     findings.push_back("unprotected, while the store's security mode protects new buttons");
   const std::optional<double> price = MoneyNumber(FieldText(button, "price"));
   const std::optional<PagePrice> shown = NearbyPagePrice(page, button.offset, FormEnd(page, button.offset));
-  if (price && shown && std::llround(*price * 100) != std::llround(shown->value * 100))
+  if (price && shown && !(std::fabs(*price - shown->value) < 0.005))
     findings.push_back("the page says " + shown->text + " beside it, but it charges $" + FormatGeneralNumber(*price));
   return findings;
 }
