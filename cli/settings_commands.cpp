@@ -73,7 +73,9 @@ const std::vector<ShippingFlag>& ShippingFlags() {
   return flags;
 }
 
-constexpr const char* kChartNamesValue = "RateChartChoices";
+using S = ShippingSetting;
+
+const std::string kChartNamesValue = StoredName(S::kChartNames);
 
 std::vector<std::string> ServiceWords() {
   std::vector<std::string> words;
@@ -213,7 +215,7 @@ bool StoredTexts(const ShippingFlag& flag, const std::vector<std::string>& texts
       return true;
     }
     case FlagKind::kText:
-      if (flag.value == std::string("MinimumMessage")) {
+      if (flag.value == std::string(StoredName(S::kMinimumMessage))) {
         bool changed = false;
         WithoutQuotesAndDashes(last, changed);
         if (changed) return Refuse(flag, kNoQuotesOrDashesMessage);
@@ -336,22 +338,24 @@ void SetShipping(const GivenFlags& given) {
   // The chart of the method in use is saved as the dialog shows it even when
   // no chart was typed (an empty chart is the zero row), so the upload sends
   // what the dialog's OK would send; the other method's chart stays as it was.
-  std::string method = stored.at("OSta");
+  const ShippingValue& chart = ShippingValueOf(S::kRateChart);
+  const ShippingValue& charts = ShippingValueOf(S::kNamedCharts);
+  std::string method = stored.at(StoredName(S::kMethod));
   for (const StoreValue& value : values)
-    if (value.name == "OSta") method = value.text;
-  if (method == "3" && !given.contains("rate-chart"))
-    values.push_back({"RateChartData", ";" + ChartToText(TextToChart(stored.at("RateChartData")))});
-  if (method == "4" && !given.contains("named-chart")) {
-    const ChartSet set = ChartSetFromStore(stored.at(kChartNamesValue), stored.at("MRateChartData"));
-    values.push_back({"MRateChartData", MultipleChartText(set)});
+    if (value.name == StoredName(S::kMethod)) method = value.text;
+  if (method == "3" && !given.contains(chart.flag))
+    values.push_back({chart.name, ";" + ChartToText(TextToChart(stored.at(chart.name)))});
+  if (method == "4" && !given.contains(charts.flag)) {
+    const ChartSet set = ChartSetFromStore(stored.at(kChartNamesValue), stored.at(charts.name));
+    values.push_back({charts.name, MultipleChartText(set)});
     values.push_back({kChartNamesValue, ListToText(set.names)});
   }
   // A percent discount is at most 100, as the dialog keeps it.
-  std::string type = ReadAccountValue("GlobalDisType");
+  std::string type = ReadAccountValue(StoredName(S::kDiscountType));
   for (const StoreValue& value : values)
-    if (value.name == "GlobalDisType") type = value.text;
+    if (value.name == StoredName(S::kDiscountType)) type = value.text;
   for (StoreValue& value : values)
-    if (value.name == "GlobalDisRate" && !FlagFromText(type)) value.text = CapPercentDiscount(value.text);
+    if (value.name == StoredName(S::kDiscountRate) && !FlagFromText(type)) value.text = CapPercentDiscount(value.text);
   std::map<std::string, std::string> last;
   for (const StoreValue& value : values) last[value.name] = value.text;
   std::vector<StoreValue> once;

@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 
+#include "settings/shipping_form_values.h"
 #include "settings/shipping_settings.h"
 
 using namespace quillcart;
@@ -63,6 +65,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   UpsServices again{};
   ReadUpsServices(UpsServicesText(services), again);
   if (again != services) std::abort();
+
+  // The dialog's values from any stored text: every selection is an entry of
+  // its list (the dialog selects by these indices unchecked), and what is
+  // written reads back as the same selections.
+  const ShippingFormValues values = ShippingFormValuesFromStore([&text](ShippingSetting) { return text; });
+  auto in_range = [](int index, ShippingSetting setting) {
+    return index >= 0 && index < static_cast<int>(ShippingValueOf(setting).words.size());
+  };
+  if (!in_range(values.method, ShippingSetting::kMethod) ||
+      !in_range(values.chart_comparison, ShippingSetting::kChartComparison) ||
+      !in_range(values.ups_origin, ShippingSetting::kUpsOrigin) ||
+      !in_range(values.ups_pickup, ShippingSetting::kUpsPickup) ||
+      !in_range(values.ups_package, ShippingSetting::kUpsPackage) ||
+      !in_range(values.minimum_comparison, ShippingSetting::kMinimumComparison) ||
+      !in_range(values.discount_comparison, ShippingSetting::kDiscountComparison) ||
+      !in_range(values.handling.kind, ShippingSetting::kHandlingKind) ||
+      !in_range(values.insurance.kind, ShippingSetting::kInsuranceKind) || values.compare_type < -1 ||
+      values.compare_type > 2 || values.charts.names.size() > kMaxCharts || ZeroRowIndex(values.chart) < 0) {
+    std::abort();
+  }
+  std::map<std::string, std::string> written;
+  for (const StoreValue& value : ShippingStoreValues(values)) written[value.name] = value.text;
+  const ShippingFormValues reread = ShippingFormValuesFromStore([&written, &text](ShippingSetting setting) {
+    auto it = written.find(StoredName(setting));
+    return it == written.end() ? text : it->second;
+  });
+  if (reread.method != values.method || reread.handling.kind != values.handling.kind ||
+      reread.ups_services != values.ups_services || reread.flat_discount != values.flat_discount ||
+      reread.charts.names != values.charts.names) {
+    std::abort();
+  }
 
   NumberFromText(text);
   NormaliseRate(text);

@@ -100,6 +100,10 @@ const std::vector<ShippingValue>& ShippingValues() {
   return values;
 }
 
+const ShippingValue& ShippingValueOf(ShippingSetting setting) {
+  return ShippingValues().at(static_cast<std::size_t>(setting));
+}
+
 const ShippingValue* ShippingValueOfControl(const std::string& control) {
   for (const ShippingValue& value : ShippingValues()) {
     const std::string controls = value.control;

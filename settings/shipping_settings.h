@@ -64,6 +64,22 @@ struct ShippingValue {
 // Every value of the shipping dialog, in the order SaveSettings writes them.
 const std::vector<ShippingValue>& ShippingValues();
 
+// The values by role, in the table's order: code elsewhere names a value by
+// its role and takes the stored name from the table, which alone spells it.
+enum class ShippingSetting : std::size_t {
+  kMethod, kUserChoices, kUnitRate, kBaseRate, kShippingMessage, kMinimumCharge, kCompareType, kBaseRates,
+  kChartComparison, kRateChart, kNamedCharts, kChartNames,
+  kUpsOrigin, kUpsPickup, kUpsPackage, kUpsPostalCode, kUpsAdditionalCost, kUpsFallbackPrice,
+  kUpsFallbackMessage, kUpsServices,
+  kMinimumEnabled, kMinimumComparison, kMinimumAmount, kMinimumMessage,
+  kDiscountEnabled, kDiscountType, kDiscountComparison, kDiscountThreshold, kDiscountRate, kDiscountCaption,
+  kHandlingEnabled, kHandlingKind, kHandlingBase, kHandlingRate, kHandlingMinimum, kHandlingCaption,
+  kInsuranceEnabled, kInsuranceKind, kInsuranceBase, kInsuranceRate, kInsuranceMinimum, kInsuranceCaption,
+  kCount
+};
+const ShippingValue& ShippingValueOf(ShippingSetting setting);
+inline const char* StoredName(ShippingSetting setting) { return ShippingValueOf(setting).name; }
+
 // The entry whose control is `control` (the first of a radio set); null when
 // there is none.
 const ShippingValue* ShippingValueOfControl(const std::string& control);

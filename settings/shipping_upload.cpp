@@ -43,49 +43,55 @@ std::string MappedValue(const std::string& stored, UploadMapping mapping) {
   return {};
 }
 
+using S = ShippingSetting;
+
+std::string Read(const StoredValueReader& read, ShippingSetting setting) { return read(StoredName(setting)); }
+
+// One upload field: the name the service knows it by, and the value it sends.
 struct FieldSpec {
   const char* field;
-  const char* value;
+  ShippingSetting value;
   UploadMapping mapping = UploadMapping::kNone;
 };
 
 std::string Fields(const StoredValueReader& read, std::initializer_list<FieldSpec> fields) {
   std::string text;
-  for (const FieldSpec& f : fields) text += UploadField(f.field, read(f.value), f.mapping);
+  for (const FieldSpec& f : fields) text += UploadField(f.field, Read(read, f.value), f.mapping);
   return text;
 }
 
 std::string ShippingText(const StoredValueReader& read) {
-  const std::string method = read("OSta");
+  const std::string method = Read(read, S::kMethod);
   std::string text = UploadField("type", method);
   using M = UploadMapping;
-  if (method == "0") return text + Fields(read, {{"chart", "OShp"}});
+  if (method == "0") return text + Fields(read, {{"chart", S::kUserChoices}});
   if (method == "1") {
-    return text + Fields(read, {{"shipping", "OSCompareType", M::kCompareType},
-                                {"base", "OBase"},
-                                {"message", "OSmg"},
-                                {"rate", "OWgt"},
-                                {"minimum", "OSmin"}});
+    return text + Fields(read, {{"shipping", S::kCompareType, M::kCompareType},
+                                {"base", S::kBaseRate},
+                                {"message", S::kShippingMessage},
+                                {"rate", S::kUnitRate},
+                                {"minimum", S::kMinimumCharge}});
   }
   if (method == "2") {
-    return text + Fields(read, {{"shipping", "OSCompareType", M::kCompareType}, {"rate", "OWgt"}, {"chart", "OBaseChart"}});
+    return text + Fields(read, {{"shipping", S::kCompareType, M::kCompareType},
+                                {"rate", S::kUnitRate},
+                                {"chart", S::kBaseRates}});
   }
   if (method == "3") {
-    return text + Fields(read, {{"comparison", "RateChartComparison", M::kChartComparison}, {"chart", "RateChartData"}});
+    return text + Fields(read, {{"comparison", S::kChartComparison, M::kChartComparison}, {"chart", S::kRateChart}});
   }
   if (method == "4") {
-    return text +
-           Fields(read, {{"comparison", "RateChartComparison", M::kChartComparison}, {"chart", "MRateChartData"}});
+    return text + Fields(read, {{"comparison", S::kChartComparison, M::kChartComparison}, {"chart", S::kNamedCharts}});
   }
   if (method == "5") {
-    return text + Fields(read, {{"base", "UPSBaseRate"},
-                                {"origin", "UPSOrig", M::kOrigin},
-                                {"postal", "UPSOrigZip"},
-                                {"method", "UPSPickup", M::kPickup},
-                                {"package", "UPSPackage"},
-                                {"service", "UPSService"},
-                                {"fallprice", "UPSFallPrice"},
-                                {"fallmessage", "UPSFallMessage"}});
+    return text + Fields(read, {{"base", S::kUpsAdditionalCost},
+                                {"origin", S::kUpsOrigin, M::kOrigin},
+                                {"postal", S::kUpsPostalCode},
+                                {"method", S::kUpsPickup, M::kPickup},
+                                {"package", S::kUpsPackage},
+                                {"service", S::kUpsServices},
+                                {"fallprice", S::kUpsFallbackPrice},
+                                {"fallmessage", S::kUpsFallbackMessage}});
   }
   return text;
 }
@@ -99,32 +105,32 @@ std::string UploadField(const std::string& field, const std::string& stored, Upl
 
 ShippingUploadTexts BuildShippingUploadTexts(const StoredValueReader& read) {
   ShippingUploadTexts texts;
-  if (read("GlobalDisEnabled") == "1") {
-    texts.discount = Fields(read, {{"compare", "GlobalDisComparison"},
-                                   {"point", "GlobalDisComValue"},
-                                   {"caption", "GlobalDisLabel"},
-                                   {"savings", "GlobalDisRate"},
-                                   {"type", "GlobalDisType"}});
+  if (Read(read, S::kDiscountEnabled) == "1") {
+    texts.discount = Fields(read, {{"compare", S::kDiscountComparison},
+                                   {"point", S::kDiscountThreshold},
+                                   {"caption", S::kDiscountCaption},
+                                   {"savings", S::kDiscountRate},
+                                   {"type", S::kDiscountType}});
   }
-  if (read("HandlingEnabled") == "1") {
-    texts.handling = Fields(read, {{"base", "HandlingBase"},
-                                   {"caption", "HandlingLabel"},
-                                   {"minimum", "HandlingMinimum"},
-                                   {"rate", "HandlingRate"},
-                                   {"type", "HandlingType"}});
+  if (Read(read, S::kHandlingEnabled) == "1") {
+    texts.handling = Fields(read, {{"base", S::kHandlingBase},
+                                   {"caption", S::kHandlingCaption},
+                                   {"minimum", S::kHandlingMinimum},
+                                   {"rate", S::kHandlingRate},
+                                   {"type", S::kHandlingKind}});
   }
-  if (read("InsuranceEnabled") == "1") {
-    texts.insurance = Fields(read, {{"base", "InsuranceBase"},
-                                    {"caption", "InsuranceLabel"},
-                                    {"minimum", "InsuranceMinimum"},
-                                    {"rate", "InsuranceRate"},
-                                    {"type", "InsuranceType"}});
+  if (Read(read, S::kInsuranceEnabled) == "1") {
+    texts.insurance = Fields(read, {{"base", S::kInsuranceBase},
+                                    {"caption", S::kInsuranceCaption},
+                                    {"minimum", S::kInsuranceMinimum},
+                                    {"rate", S::kInsuranceRate},
+                                    {"type", S::kInsuranceKind}});
   }
-  if (read("MinimumShipping") == "1") {
-    texts.minimum = Fields(read, {{"comparison", "MinimumComparison"},
-                                  {"caption", "MinimumMessage"},
-                                  {"rate", "MinimumRate"},
-                                  {"ship", "MinimumShipping"}});
+  if (Read(read, S::kMinimumEnabled) == "1") {
+    texts.minimum = Fields(read, {{"comparison", S::kMinimumComparison},
+                                  {"caption", S::kMinimumMessage},
+                                  {"rate", S::kMinimumAmount},
+                                  {"ship", S::kMinimumEnabled}});
   }
   texts.shipping = ShippingText(read);
   return texts;

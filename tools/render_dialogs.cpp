@@ -29,6 +29,7 @@
 #include "services/account.h"
 #include "services/store.h"
 #include "services/ui/tutorial_form.h"
+#include "settings/shipping_settings.h"
 #include "settings/shop_colors.h"
 #include "services/ui/password_form.h"
 #include "settings/ui/security_form.h"
@@ -63,6 +64,9 @@ bool ShowShippingPage(QWidget* dialog, int i) {
   dialog->findChild<QAbstractButton*>(QString::fromLatin1(buttons[i - 6]))->click();
   return true;
 }
+
+using S = ShippingSetting;
+std::string Name(ShippingSetting setting) { return StoredName(setting); }
 
 PurchaseButton SampleProduct() {
   PurchaseButton button;
@@ -155,16 +159,47 @@ std::vector<DialogShot> Shots() {
        }},
       {"shipping",
        [] {
-         WriteAccountValues({{"RateChartData", ";0-5;10-7.5;25-9.95;\n"},
-                             {"RateChartChoices", "Ground\r\nAir\r\n"},
-                             {"MRateChartData", "Ground;0-5;10-7.5;\nAir;0-12;\n"},
-                             {"OBaseChart", "Standard = $4;\r\nExpress = $9.5;\r\n"},
-                             {"OWgt", "1.25"}});
+         WriteAccountValues({{Name(S::kRateChart), ";0-5;10-7.5;25-9.95;\n"},
+                             {Name(S::kChartNames), "Ground\r\nAir\r\n"},
+                             {Name(S::kNamedCharts), "Ground;0-5;10-7.5;\nAir;0-12;\n"},
+                             {Name(S::kBaseRates), "Standard = $4;\r\nExpress = $9.5;\r\n"},
+                             {Name(S::kUnitRate), "1.25"}});
          return std::unique_ptr<QWidget>(std::make_unique<TShipping>(nullptr));
        },
        ShowShippingPage},
       {"rate_window", [] { return std::unique_ptr<QWidget>(std::make_unique<TShipping>(nullptr)); }, nullptr,
        [](QWidget* shipping) -> QWidget* {
+         auto* window = shipping->findChild<TRateWindow*>();
+         window->Prepare();
+         window->show();
+         return window;
+       }},
+      {"shipping_all_on",
+       [] {
+         // Every global setting on, with kinds that change the labels.
+         WriteAccountValues({{Name(S::kMethod), "1"},
+                             {Name(S::kCompareType), "2"},
+                             {Name(S::kBaseRate), "3"},
+                             {Name(S::kMinimumCharge), "10"},
+                             {Name(S::kChartComparison), "1"},
+                             {Name(S::kUpsPostalCode), "12345"},
+                             {Name(S::kUpsPickup), "2"},
+                             {Name(S::kUpsServices), "0;1;0;1;0;1;0;1;0;1;0;"},
+                             {Name(S::kMinimumEnabled), "1"},
+                             {Name(S::kMinimumComparison), "1"},
+                             {Name(S::kDiscountEnabled), "1"},
+                             {Name(S::kDiscountType), "1"},
+                             {Name(S::kDiscountComparison), "2"},
+                             {Name(S::kHandlingEnabled), "1"},
+                             {Name(S::kHandlingKind), "3"},
+                             {Name(S::kInsuranceEnabled), "1"},
+                             {Name(S::kInsuranceKind), "1"}});
+         return std::unique_ptr<QWidget>(std::make_unique<TShipping>(nullptr));
+       },
+       ShowShippingPage},
+      {"rate_window_weight", [] { return std::unique_ptr<QWidget>(std::make_unique<TShipping>(nullptr)); }, nullptr,
+       [](QWidget* shipping) -> QWidget* {
+         shipping->show();  // loads the stored comparison
          auto* window = shipping->findChild<TRateWindow*>();
          window->Prepare();
          window->show();

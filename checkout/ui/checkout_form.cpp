@@ -12,6 +12,7 @@
 #include "services/ui/help_panel.h"
 #include "services/ui/help_tracker.h"
 #include "services/ui/key_filter.h"
+#include "services/ui/placed_widgets.h"
 #include "services/ui/qt_text.h"
 
 namespace quillcart {
@@ -30,10 +31,10 @@ QCheckBox* MakeBox(QWidget* parent, const CheckoutBox& box, int x, int y) {
   return check;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QRect geometry) {
-  auto* label = Named(new QLabel(QString::fromLatin1(text), parent), name);
+// The checkout form's labels wrap within their places.
+QLabel* WrappedLabel(QWidget* parent, const char* name, const char* text, QRect where) {
+  QLabel* label = MakeLabel(parent, name, QString::fromLatin1(text), where);
   label->setWordWrap(true);
-  label->setGeometry(geometry);
   return label;
 }
 
@@ -86,14 +87,14 @@ TCheckoutForm::~TCheckoutForm() {
 }
 
 void TCheckoutForm::BuildGeneral(QWidget* p) {
-  MakeLabel(p, "Label2", "Confirm Order Button Caption:", QRect(10, 10, 300, 18));
+  WrappedLabel(p, "Label2", "Confirm Order Button Caption:", QRect(10, 10, 300, 18));
   caption_ = Named(new QLineEdit(QString::fromLatin1(kDefaultConfirmCaption), p), "Edit1", 100);
   caption_->setGeometry(10, 30, 300, 22);
   caption_->setMaxLength(kConfirmCaptionMaxLength);
   KeyFilter::Install(caption_, NoDoubleQuoteKey);
   international_ = Named(new QCheckBox(QStringLiteral("Allow International Shipments"), p), "CheckBox21", 101);
   international_->setGeometry(10, 62, 300, 20);
-  MakeLabel(p, "Label1", "Check the boxes for items that you want required on your Checkout Form:",
+  WrappedLabel(p, "Label1", "Check the boxes for items that you want required on your Checkout Form:",
             QRect(10, 94, 410, 32));
 
   // Three columns: billing, shipping, payment; the electronic check box
@@ -108,12 +109,12 @@ void TCheckoutForm::BuildGeneral(QWidget* p) {
 }
 
 void TCheckoutForm::BuildPayment(QWidget* p) {
-  MakeLabel(p, "Label3", "Real Time Processing:", QRect(10, 14, 130, 18));
+  WrappedLabel(p, "Label3", "Real Time Processing:", QRect(10, 14, 130, 18));
   real_time_ = Named(new QComboBox(p), "ComboBox1");
   real_time_->addItems({QStringLiteral("No Real Time Processing"), QStringLiteral("Oxmoor Real Time Processing"),
                         QStringLiteral("AuthorizeNet Processing")});
   real_time_->setGeometry(140, 10, 220, 24);
-  MakeLabel(p, "Label4", "Please select the payment types to include on the Checkout Form:", QRect(10, 48, 410, 32));
+  WrappedLabel(p, "Label4", "Please select the payment types to include on the Checkout Form:", QRect(10, 48, 410, 32));
   for (int type = 0; type < kPaymentTypeCount; ++type) {
     payments_[type] = MakeBox(p, kPaymentTypeBoxes[type], 20, 86 + 24 * type);
     payments_[type]->setChecked(type != kElectronicCheck);

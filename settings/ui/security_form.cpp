@@ -14,6 +14,7 @@
 #include "services/store.h"
 #include "services/ui/help_panel.h"
 #include "services/ui/help_tracker.h"
+#include "services/ui/placed_widgets.h"
 #include "services/ui/qt_text.h"
 
 namespace quillcart {
@@ -34,13 +35,6 @@ constexpr RadioText kRadios[4] = {
     {SecurityMode::kEncryption, "ZOV Encryption (New)", 202},
     {SecurityMode::kForcedEncryption, "Force ZOV Encryption", 203},
 };
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& where) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setGeometry(where);
-  return label;
-}
 
 QLineEdit* MakeKeyField(QWidget* parent, const char* name, const QRect& where) {
   auto* field = new QLineEdit(parent);

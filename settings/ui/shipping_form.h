@@ -3,24 +3,30 @@
 // TShipping, the "Select Shipping" dialog: the shipping method and every
 // shipping, handling, insurance, discount and minimum setting of the current
 // merchant account, loaded from the store when it opens, saved and uploaded
-// by OK. TRateWindow adds and modifies the break points of its rate chart.
-// The values and their conversions live in settings/shipping_settings.h;
-// the upload in settings/shipping_upload.h.
+// by OK. The values and their conversions live in
+// settings/shipping_form_values.h, the rules for labels, pages and enabling
+// in settings/shipping_form_rules.h, the upload in settings/shipping_upload.h;
+// this class moves values in and out of its controls, which carry the
+// product's object names. TRateWindow (settings/ui/rate_window.h) adds and
+// modifies the break points of its rate chart.
 
 #include <QDialog>
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "services/http_client.h"
+#include "settings/shipping_form_rules.h"
+#include "settings/shipping_form_values.h"
 #include "settings/shipping_settings.h"
+#include "settings/ui/rate_window.h"
 
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -31,44 +37,6 @@ class QStackedWidget;
 class QTableWidget;
 
 namespace quillcart {
-
-class TShipping;
-
-// Whether the break point window adds a row or modifies one.
-enum class RateWindowMode { kAdd, kModify };
-
-class TRateWindow final : public QDialog {
-  Q_OBJECT
-
- public:
-  explicit TRateWindow(TShipping* shipping);
-
-  // Opens modally in the shipping dialog's current mode; in modify mode for
-  // the grid row `row` (from 0, the zero row being 0).
-  void Open(int row);
-
-  // The texts of the shipping dialog's comparison and of the mode, as each
-  // paint sets them; Open runs it.
-  void Prepare();
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  void OnOk();
-
-  TShipping* shipping_;
-  QGroupBox* group_;
-  QLabel* label1_;
-  QLineEdit* edit1_;
-  QLabel* label2_;
-  QLabel* label5_;
-  QLineEdit* edit3_;
-  QLabel* label4_;
-  QPushButton* ok_;
-  QPushButton* close_;
-  QCheckBox* close_after_ok_;
-};
 
 class TShipping final : public QDialog {
   Q_OBJECT
@@ -82,9 +50,9 @@ class TShipping final : public QDialog {
   // Every value from the controls to the store, in one write.
   void SaveSettings();
 
-  // The chart text of the grid's rows, and the grid from a chart text.
-  std::string ChartToText() const;
-  void TextToChart(const std::string& text);
+  // The controls' current values, and the controls from values.
+  ShippingFormValues Values() const;
+  void Fill(const ShippingFormValues& values);
 
   // The post limits of the upload (the service's 30 s and 3 attempts unless a
   // test shortens them).
@@ -95,8 +63,6 @@ class TShipping final : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  friend class TRateWindow;
-
   void BuildMethodArea();
   void BuildUserChoicePage(QWidget* page);
   void BuildCalculationPage(QWidget* page);
@@ -106,23 +72,22 @@ class TShipping final : public QDialog {
   void BuildHandlingPage(QWidget* page);
   void WireChoiceList(QListWidget* list, QPushButton* add, QPushButton* remove, bool base_rates);
 
-  // Value access through the table.
-  void LoadValue(const ShippingValue& value, const std::string& stored);
-  bool SaveValue(const ShippingValue& value, std::string& text);
-
   // Handlers.
-  void ListBox1Click();
-  void ShowGlobalPage(int page);
+  void MethodClick();
+  void ShowMethodPage();
+  void ShowGlobalPage(ShippingPage page);
   void HelpClick();
-  void AddChoice(QListWidget* list, QPushButton* remove, bool base_rates);
+  void AddChoice(QListWidget* list, bool base_rates);
   void RemoveChoice(QListWidget* list, QPushButton* remove);
   void EditChoice(QListWidget* list, QPushButton* remove, bool base_rates);
   void ShowCalculationExample();
-  void ComboBox6Change();
+  void ChartComparisonChange();
+  void ZeroBaseRateKeyUp();
   void GridClick();
   void GridDoubleClick(int row);
   void AddRateClick();
   void RemoveRateClick();
+  BreakPointResult ApplyBreakPointToGrid(const std::string& break_point, const std::string& charge);
   void AddChartClick();
   void ChartListClick();
   void RemoveChartClick();
@@ -131,112 +96,110 @@ class TShipping final : public QDialog {
   void DiscountEnabledClick();
   void PercentClick();
   void FlatClick();
+  void DiscountRateKeyUp();
   void MinimumEnabledClick();
   void MemoKeyUp();
-  void HandlingKindClick(bool insurance);
-  void HandlingEnabledClick(bool insurance);
-  void Button2Click();
+  void ChargeRule(bool insurance);
+  void OkClick();
 
   // The numeric key rule on `box`, with what runs after every key.
   void NumericField(QLineEdit* box, std::function<void()> after);
 
   int Method() const;
+  ShippingPage ShownPage() const;
   ChartRows GridRows() const;
   void SetGridRows(const ChartRows& rows);
-  void SetZeroBaseRateFromGrid();
-  void LoadStoredChart(int method);
+  void ShowCharts(const ShippingFormValues& values);
 
   bool opened_ = false;
   bool loading_ = false;
   int post_timeout_ = kPostTimeoutSeconds;
   int post_attempts_ = kPostAttempts;
-  ChartSet charts_;
+  std::vector<std::string> chart_slots_;  // one per chart name: name, ";", chart text
   std::size_t shown_chart_ = 0;
-  RateWindowMode rate_mode_ = RateWindowMode::kAdd;
   std::vector<std::pair<QWidget*, std::function<void()>>> numeric_fields_;
 
-  QListWidget* list_box1_ = nullptr;
-  QLabel* title_ = nullptr;
-  QLabel* description_ = nullptr;
-  QStackedWidget* pages_ = nullptr;
-  QWidget* user_choice_page_ = nullptr;
-  QWidget* calculation_page_ = nullptr;
-  QWidget* rate_chart_page_ = nullptr;
-  QWidget* discount_page_ = nullptr;
-  QWidget* ups_page_ = nullptr;
-  QWidget* handling_page_ = nullptr;
-  QPushButton* ok_ = nullptr;
+  QListWidget* methods_ = nullptr;        // ListBox1
+  QLabel* title_ = nullptr;               // Title
+  QLabel* description_ = nullptr;         // Description
+  QStackedWidget* pages_ = nullptr;       // PageControl1
+  QWidget* user_choice_page_ = nullptr;   // UserChoice
+  QWidget* calculation_page_ = nullptr;   // Calculation
+  QPushButton* ok_ = nullptr;             // Button2
 
   // User choice page.
-  QListWidget* list_box2_ = nullptr;
-  QPushButton* remove_choice_ = nullptr;
+  QListWidget* user_choices_ = nullptr;   // ListBox2
+  QPushButton* remove_choice_ = nullptr;  // RemoveUserChoice
   // Calculation page.
-  QRadioButton* compare_[3] = {};
-  QLineEdit* edit4_ = nullptr;
-  QLabel* label10_ = nullptr;
-  QLineEdit* edit8_ = nullptr;
-  QLabel* label12_ = nullptr;
-  QLineEdit* edit13_ = nullptr;
-  QLabel* label20_ = nullptr;
-  QLabel* message_label_ = nullptr;
-  QLineEdit* edit6_ = nullptr;
-  QLabel* base_list_label_ = nullptr;
-  QListWidget* list_box4_ = nullptr;
-  QPushButton* add_base_rate_ = nullptr;
-  QPushButton* remove_base_rate_ = nullptr;
-  QLabel* label3_ = nullptr;
+  QRadioButton* compare_[3] = {};           // RadioButton1..3
+  QLineEdit* unit_rate_ = nullptr;          // Edit4
+  QLabel* unit_rate_label_ = nullptr;       // Label10
+  QLineEdit* base_rate_ = nullptr;          // Edit8
+  QLabel* base_rate_label_ = nullptr;       // Label12
+  QLineEdit* minimum_charge_ = nullptr;     // Edit13
+  QLabel* minimum_charge_label_ = nullptr;  // Label20
+  QLabel* message_label_ = nullptr;         // MessageLabel
+  QLineEdit* shipping_message_ = nullptr;   // Edit6
+  QLabel* base_rates_label_ = nullptr;      // BaseRateListLabel
+  QListWidget* base_rates_ = nullptr;       // ListBox4
+  QPushButton* add_base_rate_ = nullptr;    // AddBaseRate
+  QPushButton* remove_base_rate_ = nullptr; // RemoveBaseRate
+  QLabel* example_ = nullptr;               // Label3
   // Rate chart page.
-  QComboBox* combo_box6_ = nullptr;
-  QLabel* label16_ = nullptr;
-  QLineEdit* edit9_ = nullptr;
-  QTableWidget* grid_ = nullptr;
-  QPushButton* add_rate_ = nullptr;
-  QPushButton* button12_ = nullptr;
-  QLabel* chart_picture_ = nullptr;
-  QLabel* charts_label_ = nullptr;
-  QListWidget* list_box3_ = nullptr;
-  QPushButton* add_chart_ = nullptr;
-  QPushButton* button7_ = nullptr;
-  // Discount page.
-  QCheckBox* check_box3_ = nullptr;
-  QRadioButton* radio_button4_ = nullptr;
-  QRadioButton* radio_button5_ = nullptr;
-  QComboBox* combo_box7_ = nullptr;
-  QLineEdit* edit7_ = nullptr;
-  QLineEdit* edit14_ = nullptr;
-  QLineEdit* edit15_ = nullptr;
-  QLabel* label27_ = nullptr;
+  QComboBox* chart_comparison_ = nullptr;    // ComboBox6
+  QLabel* zero_base_rate_label_ = nullptr;   // Label16
+  QLineEdit* zero_base_rate_ = nullptr;      // Edit9
+  QTableWidget* chart_grid_ = nullptr;       // StringGrid1
+  QPushButton* add_rate_ = nullptr;          // AddRate
+  QPushButton* remove_rate_ = nullptr;       // Button12
+  QLabel* chart_picture_ = nullptr;          // Image1
+  QLabel* chart_names_label_ = nullptr;      // ChartsLabel
+  QListWidget* chart_names_ = nullptr;       // ListBox3
+  QPushButton* add_chart_ = nullptr;         // AddChart
+  QPushButton* remove_chart_ = nullptr;      // Button7
+  // Discount page, left half.
+  QCheckBox* discount_enabled_ = nullptr;       // CheckBox3
+  QRadioButton* percent_discount_ = nullptr;    // RadioButton4
+  QRadioButton* flat_discount_ = nullptr;       // RadioButton5
+  QComboBox* discount_comparison_ = nullptr;    // ComboBox7
+  QLineEdit* discount_threshold_ = nullptr;     // Edit7
+  QLineEdit* discount_rate_ = nullptr;          // Edit14
+  QLabel* discount_unit_ = nullptr;             // Label27
+  QLineEdit* discount_caption_ = nullptr;       // Edit15
   std::vector<QWidget*> discount_controls_;
-  QCheckBox* check_box4_ = nullptr;
-  QComboBox* combo_box5_ = nullptr;
-  QLabel* label22_ = nullptr;
-  QLineEdit* edit3_ = nullptr;
-  QPlainTextEdit* memo1_ = nullptr;
+  // Discount page, right half.
+  QCheckBox* minimum_enabled_ = nullptr;        // CheckBox4
+  QComboBox* minimum_comparison_ = nullptr;     // ComboBox5
+  QLabel* minimum_amount_label_ = nullptr;      // Label22
+  QLineEdit* minimum_amount_ = nullptr;         // Edit3
+  QPlainTextEdit* minimum_message_ = nullptr;   // Memo1
   std::vector<QWidget*> minimum_controls_;
   // UPS page.
-  QListWidget* check_list_box1_ = nullptr;
+  QComboBox* ups_origin_ = nullptr;            // ComboBox2
+  QLineEdit* ups_postal_code_ = nullptr;       // Edit5
+  QComboBox* ups_pickup_ = nullptr;            // ComboBox3
+  QComboBox* ups_package_ = nullptr;           // ComboBox4
+  QLineEdit* ups_additional_cost_ = nullptr;   // Edit12
+  QLineEdit* fallback_price_ = nullptr;        // FallPrice
+  QLineEdit* fallback_message_ = nullptr;      // FallMessage
+  QListWidget* ups_services_ = nullptr;        // CheckListBox1
   // Handling page: [0] handling, [1] insurance.
   struct ChargeHalf {
-    QCheckBox* enabled = nullptr;
-    QGroupBox* kind_box = nullptr;
+    QCheckBox* enabled = nullptr;        // CheckBox2 / CheckBox1
+    QGroupBox* kind_box = nullptr;       // RadioGroup1 / RadioGroup2
     QButtonGroup* kinds = nullptr;
-    QLabel* first_label = nullptr;
-    QLabel* rate_label = nullptr;
-    QLabel* minimum_label = nullptr;
+    QLabel* first_label = nullptr;       // Label18 / Label8
+    QLabel* rate_label = nullptr;        // Label29 / Label31
+    QLabel* minimum_label = nullptr;     // Label30 / Label32
     QLabel* caption_label = nullptr;
-    QLineEdit* base = nullptr;
-    QLineEdit* rate = nullptr;
-    QLineEdit* minimum = nullptr;
-    QLineEdit* caption = nullptr;
+    QLineEdit* base = nullptr;           // Edit1 / Edit16
+    QLineEdit* rate = nullptr;           // Edit11 / Edit17
+    QLineEdit* minimum = nullptr;        // Edit2 / Edit18
+    QLineEdit* caption = nullptr;        // Edit10 / Edit19
   };
-  ChargeHalf halves_[2];
+  ChargeHalf charges_[2];
 
   TRateWindow* rate_window_ = nullptr;
 };
-
-// The numeric field rule on a key press: a typed character the rule refuses
-// is swallowed (true) with a beep. Keys that type nothing pass, so they take
-// nothing away from the field.
-bool RefuseNumericKey(const QKeyEvent* event);
 
 }  // namespace quillcart

@@ -19,6 +19,7 @@
 #include "services/ui/help_panel.h"
 #include "services/ui/help_tracker.h"
 #include "services/ui/key_filter.h"
+#include "services/ui/placed_widgets.h"
 #include "services/ui/qt_text.h"
 #include "storefront/picture_path.h"
 #include "storefront/purchase_fields.h"
@@ -44,14 +45,6 @@ Widget* Named(Widget* widget, const char* name, int help_number = 0) {
   return widget;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, int x, int y, int width = 0) {
-  auto* label = Named(new QLabel(QString::fromLatin1(text), parent), name);
-  label->move(x, y);
-  if (width > 0) label->resize(width, label->sizeHint().height());
-  else label->adjustSize();
-  return label;
-}
-
 // A box's length, as the command line takes the same field.
 int BoxLength(const char* field) { return static_cast<int>(PurchaseField(field).max_length); }
 
@@ -75,7 +68,7 @@ int PageIndex(PurchasePage page) { return static_cast<int>(page); }
 
 // The error shown beside a price or lock box whose text is not a number.
 QLabel* MakeNumberError(QWidget* parent, const char* name, int x, int y) {
-  QLabel* label = MakeLabel(parent, name, "Not a number", x, y);
+  QLabel* label = MakeLabel(parent, name, QString::fromLatin1("Not a number"), {x, y, 0, 0});
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, Qt::red);
   label->setPalette(palette);
@@ -124,8 +117,8 @@ TPurchaseForm::TPurchaseForm(QWidget* parent) : QDialog(parent) {
     pages_->addTab(page[i], QString::fromLatin1(titles[i]));
   }
 
-  label8_ = MakeLabel(this, "Label8", "", 150, 312, 260);
-  label9_ = MakeLabel(this, "Label9", "", 150, 332, 260);
+  label8_ = MakeLabel(this, "Label8", QString(), {150, 312, 260, 0});
+  label9_ = MakeLabel(this, "Label9", QString(), {150, 332, 260, 0});
   for (QLabel* label : {label8_, label9_}) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::blue);
@@ -164,16 +157,16 @@ TPurchaseForm::~TPurchaseForm() {
 }
 
 void TPurchaseForm::BuildDetails(QWidget* p) {
-  MakeLabel(p, "Label3", "Product Identifier (SKU):", 10, 14);
+  MakeLabel(p, "Label3", QString::fromLatin1("Product Identifier (SKU):"), {10, 14, 0, 0});
   sku_ = MakeEdit(p, "ESku", 1, QRect(170, 10, 250, 22), BoxLength("sku"), NoQuotesKey);
-  MakeLabel(p, "Label4", "Product Price: $", 10, 42);
+  MakeLabel(p, "Label4", QString::fromLatin1("Product Price: $"), {10, 42, 0, 0});
   price_ = MakeEdit(p, "CPrice", 2, QRect(170, 38, 100, 22), 0, nullptr);
   price_->installEventFilter(this);
   price_error_ = MakeNumberError(p, "CPriceError", 276, 42);
   connect(price_, &QLineEdit::textChanged, this, &TPurchaseForm::ShowNumberErrors);
-  MakeLabel(p, "Label5", "Line Description:", 10, 70);
+  MakeLabel(p, "Label5", QString::fromLatin1("Line Description:"), {10, 70, 0, 0});
   description_ = MakeEdit(p, "EDescription", 3, QRect(170, 66, 250, 22), BoxLength("description"), NoDoubleQuoteKey);
-  MakeLabel(p, "Label6", "Shipping Weight:", 10, 98);
+  MakeLabel(p, "Label6", QString::fromLatin1("Shipping Weight:"), {10, 98, 0, 0});
   weight_ = MakeEdit(p, "EWeight", 4, QRect(170, 94, 100, 22), BoxLength("weight"), NumberBoxKey);
 
   free_shipping_ = MakeCheck<QCheckBox>(p, "CBFreeShipping", "Free Shipping", 5, 10, 126);
@@ -191,7 +184,7 @@ void TPurchaseForm::BuildDetails(QWidget* p) {
   browse_ = MakePictureButton(p, "SBBrowsePath", ButtonPicture::kBrowse, 0, QStringLiteral("Browse"));
   browse_->setGeometry(394, 226, 26, 26);
   browse_->setEnabled(false);
-  label7_ = MakeLabel(p, "Label7", "Purchase Button Caption", 10, 252, 380);
+  label7_ = MakeLabel(p, "Label7", QString::fromLatin1("Purchase Button Caption"), {10, 252, 380, 0});
   current_dir_ = Named(new QLineEdit(p), "CurrentDir");
   current_dir_->hide();
 
@@ -210,7 +203,7 @@ void TPurchaseForm::BuildDetails(QWidget* p) {
 void TPurchaseForm::BuildOptions(QWidget* p) {
   p->installEventFilter(this);  // a click beside the controls focuses OK
   enable_options_ = MakeCheck<QCheckBox>(p, "CBEnableMOptions", "Enable Multiple Options (ex. size)", 15, 10, 10);
-  label2_ = MakeLabel(p, "Label2", "Option Style:", 226, 12);
+  label2_ = MakeLabel(p, "Label2", QString::fromLatin1("Option Style:"), {226, 12, 0, 0});
   option_style_ = Named(new QComboBox(p), "COMBOOptionStyle", 16);
   option_style_->addItems({QStringLiteral("Drop Down Lists"), QStringLiteral("Radio Buttons")});
   option_style_->setGeometry(300, 8, 126, 24);
@@ -233,7 +226,7 @@ void TPurchaseForm::BuildOptions(QWidget* p) {
 void TPurchaseForm::BuildQuantityOptions(QWidget* p) {
   disallow_fraction_ = MakeCheck<QCheckBox>(p, "CBDisallowFracQuantity", "Disallow Fractional Quantity", 18, 10, 14);
   quantity_lock_ = MakeCheck<QCheckBox>(p, "CBQLock", "Enable Quantity Lock", 19, 10, 44);
-  label1_ = MakeLabel(p, "Label1", "Enter Fixed Quantity:", 30, 72);
+  label1_ = MakeLabel(p, "Label1", QString::fromLatin1("Enter Fixed Quantity:"), {30, 72, 0, 0});
   label1_->setEnabled(false);
   fixed_quantity_ = MakeEdit(p, "EFixedQuantity", 22, QRect(170, 68, 80, 22), BoxLength("quantity-lock"), LockBoxKey);
   lock_error_ = MakeNumberError(p, "EFixedQuantityError", 256, 72);
@@ -262,17 +255,17 @@ void TPurchaseForm::BuildQuantityDiscount(QWidget* p) {
 
 void TPurchaseForm::BuildPersonalize(QWidget* p) {
   personal_message_ = MakeCheck<QCheckBox>(p, "CBPersonalMessage", "Enable Personal Message", 25, 10, 10);
-  label11_ = MakeLabel(p, "Label11", "Caption:", 30, 40);
+  label11_ = MakeLabel(p, "Label11", QString::fromLatin1("Caption:"), {30, 40, 0, 0});
   message_caption_ = MakeEdit(p, "EPersonalMessage", 26, QRect(170, 36, 250, 22), BoxLength("message"), NoDoubleQuoteKey);
-  label12_ = MakeLabel(p, "Label12", "Width in Characters:", 30, 68);
+  label12_ = MakeLabel(p, "Label12", QString::fromLatin1("Width in Characters:"), {30, 68, 0, 0});
   message_width_ = MakeEdit(p, "EPersonalWidth", 27, QRect(170, 64, 40, 22), BoxLength("message-cols"), DigitBoxKey);
-  label13_ = MakeLabel(p, "Label13", "Number of Lines:", 30, 96);
+  label13_ = MakeLabel(p, "Label13", QString::fromLatin1("Number of Lines:"), {30, 96, 0, 0});
   message_height_ = MakeEdit(p, "EPersonalHeight", 28, QRect(170, 92, 40, 22), BoxLength("message-rows"), DigitBoxKey);
   continue_off_ =
       MakeCheck<QRadioButton>(p, "rbContinueShopOff", "Use Default Continue Shopping Link", 35, 10, 134);
   continue_on_ = MakeCheck<QRadioButton>(p, "rbContinueShopOn", "Use URL Continue Shopping Link", 36, 10, 158);
   continue_off_->setChecked(true);
-  label14_ = MakeLabel(p, "Label14", "Continue Shopping Link URL:", 30, 188);
+  label14_ = MakeLabel(p, "Label14", QString::fromLatin1("Continue Shopping Link URL:"), {30, 188, 0, 0});
   label14_->setEnabled(false);
   continue_url_ = MakeEdit(p, "EContinueShopping", 29, QRect(30, 208, 390, 22), BoxLength("continue"), NoDoubleQuoteKey);
   continue_url_->setEnabled(false);

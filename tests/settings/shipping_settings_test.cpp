@@ -52,6 +52,33 @@ TEST(ShippingValueTable, NamesEveryValueOnceWithItsFreshAccountDefault) {
   EXPECT_EQ(FindShippingValue("NoSuchValue"), nullptr);
 }
 
+// Code outside the table names values by role: a role that lands on another
+// row would read or write the wrong stored value.
+TEST(ShippingValueTable, EachRoleNamesItsStoredValue) {
+  using S = ShippingSetting;
+  const std::pair<ShippingSetting, const char*> roles[] = {
+      {S::kMethod, "OSta"}, {S::kUserChoices, "OShp"}, {S::kUnitRate, "OWgt"}, {S::kBaseRate, "OBase"},
+      {S::kShippingMessage, "OSmg"}, {S::kMinimumCharge, "OSmin"}, {S::kCompareType, "OSCompareType"},
+      {S::kBaseRates, "OBaseChart"}, {S::kChartComparison, "RateChartComparison"}, {S::kRateChart, "RateChartData"},
+      {S::kNamedCharts, "MRateChartData"}, {S::kChartNames, "RateChartChoices"}, {S::kUpsOrigin, "UPSOrig"},
+      {S::kUpsPickup, "UPSPickup"}, {S::kUpsPackage, "UPSPackage"}, {S::kUpsPostalCode, "UPSOrigZip"},
+      {S::kUpsAdditionalCost, "UPSBaseRate"}, {S::kUpsFallbackPrice, "UPSFallPrice"},
+      {S::kUpsFallbackMessage, "UPSFallMessage"}, {S::kUpsServices, "UPSService"},
+      {S::kMinimumEnabled, "MinimumShipping"}, {S::kMinimumComparison, "MinimumComparison"},
+      {S::kMinimumAmount, "MinimumRate"}, {S::kMinimumMessage, "MinimumMessage"},
+      {S::kDiscountEnabled, "GlobalDisEnabled"}, {S::kDiscountType, "GlobalDisType"},
+      {S::kDiscountComparison, "GlobalDisComparison"}, {S::kDiscountThreshold, "GlobalDisComValue"},
+      {S::kDiscountRate, "GlobalDisRate"}, {S::kDiscountCaption, "GlobalDisLabel"},
+      {S::kHandlingEnabled, "HandlingEnabled"}, {S::kHandlingKind, "HandlingType"}, {S::kHandlingBase, "HandlingBase"},
+      {S::kHandlingRate, "HandlingRate"}, {S::kHandlingMinimum, "HandlingMinimum"},
+      {S::kHandlingCaption, "HandlingLabel"}, {S::kInsuranceEnabled, "InsuranceEnabled"},
+      {S::kInsuranceKind, "InsuranceType"}, {S::kInsuranceBase, "InsuranceBase"}, {S::kInsuranceRate, "InsuranceRate"},
+      {S::kInsuranceMinimum, "InsuranceMinimum"}, {S::kInsuranceCaption, "InsuranceLabel"},
+  };
+  EXPECT_EQ(ShippingValues().size(), static_cast<std::size_t>(S::kCount));
+  for (const auto& [role, name] : roles) EXPECT_STREQ(StoredName(role), name);
+}
+
 // ---- List texts and choice entries ------------------------------------------
 
 struct ListCase {

@@ -2,6 +2,7 @@
 // object name on the offscreen platform.
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -306,6 +307,52 @@ TEST_F(ShippingControlsTest, ControlsTakeTheValuesTableLengthsAndRanges) {
   ASSERT_NE(window, nullptr);
   for (const char* name : {"Edit1", "Edit3"})
     EXPECT_EQ(Child<QLineEdit>(window, name)->maxLength(), static_cast<int>(kChartFieldLength)) << name;
+}
+
+// Each stored value shows in the control the table names for it, and OK's
+// save writes it back unchanged: a control filled from, or read into, another
+// value's place shows here.
+TEST_F(ShippingControlsTest, EveryStoredValueShowsInItsControlAndSavesBackUnchanged) {
+  // Distinct texts, and indices that differ between lists of one size.
+  std::map<std::string, std::string> stored;
+  int field = 0;
+  std::size_t number = 0;
+  for (const ShippingValue& value : ShippingValues()) {
+    if (value.form == ValueForm::kField) stored[value.name] = std::to_string(10 + field++) + ".5";
+    if (value.form == ValueForm::kNumber) stored[value.name] = std::to_string(1 + number++ % (value.words.size() - 1));
+    if (value.form == ValueForm::kFlag) stored[value.name] = "1";
+  }
+  stored[StoredName(ShippingSetting::kMethod)] = "3";
+  stored[StoredName(ShippingSetting::kCompareType)] = "2";
+  stored[StoredName(ShippingSetting::kRateChart)] = ";0-5;10-7.5;\n";
+  stored[StoredName(ShippingSetting::kUpsServices)] = "0;1;0;1;0;1;0;1;0;1;0;";
+  Store(stored);
+  QWidget* dialog = Open();
+  for (const ShippingValue& value : ShippingValues()) {
+    SCOPED_TRACE(value.name);
+    const QString control = QString::fromLatin1(value.control).section(QLatin1Char('|'), 0, 0);
+    auto it = stored.find(value.name);
+    if (it == stored.end()) continue;
+    const std::string& text = it->second;
+    if (value.form == ValueForm::kField) {
+      auto* pages = dialog->findChild<QStackedWidget*>();
+      if (auto* memo = pages->findChild<QPlainTextEdit*>(control)) EXPECT_EQ(memo->toPlainText().toStdString(), text);
+      else EXPECT_EQ(pages->findChild<QLineEdit*>(control)->text().toStdString(), text);
+    } else if (value.form == ValueForm::kNumber) {
+      int index = -1;
+      if (auto* combo = dialog->findChild<QComboBox*>(control)) index = combo->currentIndex();
+      else if (auto* list = dialog->findChild<QListWidget*>(control)) index = list->currentRow();
+      else if (auto* group = dialog->findChild<QGroupBox*>(control)) index = group->findChild<QButtonGroup*>()->checkedId();
+      EXPECT_EQ(std::to_string(index), text);
+    } else if (value.form == ValueForm::kFlag) {
+      if (auto* check = dialog->findChild<QCheckBox*>(control)) EXPECT_TRUE(check->isChecked());
+      else EXPECT_TRUE(Child<QRadioButton>(dialog, "RadioButton5")->isChecked());
+    }
+  }
+  EXPECT_TRUE(Child<QRadioButton>(dialog, "RadioButton3")->isChecked());
+  EXPECT_EQ(Grid(dialog), (ChartRows{{"0", "5"}, {"10", "7.5"}}));
+  form_->SaveSettings();
+  for (const auto& [name, text] : stored) EXPECT_EQ(ReadAccountValue(name), text) << name;
 }
 
 TEST_F(ShippingControlsTest, UserChoicesAreAddedAndEdited) {
