@@ -78,12 +78,18 @@ std::vector<std::string> Findings(const SurveyedButton& button) {
   return findings;
 }
 
+// The survey's findings of button `i` of a page with the audit's own.
+std::vector<std::string> AllFindings(const SurveyedPage& page, std::size_t i) {
+  std::vector<std::string> all = Findings(page.buttons[i]);
+  if (i < page.more.size()) all.insert(all.end(), page.more[i].begin(), page.more[i].end());
+  return all;
+}
+
 void PrintTable(const std::vector<SurveyedPage>& pages, bool with_fields) {
   for (const SurveyedPage& page : pages) {
     for (std::size_t i = 0; i < page.buttons.size(); ++i) {
       const SurveyedButton& button = page.buttons[i];
-      std::vector<std::string> all = Findings(button);
-      if (i < page.more.size()) all.insert(all.end(), page.more[i].begin(), page.more[i].end());
+      const std::vector<std::string> all = AllFindings(page, i);
       std::string findings;
       for (const std::string& finding : all) findings += (findings.empty() ? "" : "; ") + finding;
       std::printf("%s:%d\t%s\t%s\t%s\t%s\n", page.path.c_str(), button.line, StoreFormKindName(button.kind),
@@ -119,10 +125,9 @@ void PrintJson(const std::vector<SurveyedPage>& pages) {
     out += first_page ? "" : ",";
     first_page = false;
     out += "{\"path\":" + JsonString(Utf8ToCp1252(page.path)) + ",\"buttons\":[";
-    bool first_button = true;
-    for (const SurveyedButton& b : page.buttons) {
-      out += first_button ? "" : ",";
-      first_button = false;
+    for (std::size_t index = 0; index < page.buttons.size(); ++index) {
+      const SurveyedButton& b = page.buttons[index];
+      out += index == 0 ? "" : ",";
       out += "{\"kind\":" + JsonString(StoreFormKindName(b.kind)) + ",\"line\":" + std::to_string(b.line) +
              ",\"action\":" + JsonString(b.action) + ",\"endpoint\":" + JsonString(EndpointVerdictName(b.endpoint)) +
              ",\"merchant\":" + JsonString(b.merchant) + ",\"other_merchant\":" + JsonBool(b.other_merchant) +
@@ -134,9 +139,7 @@ void PrintJson(const std::vector<SurveyedPage>& pages) {
       out += "],\"problems\":[";
       for (std::size_t i = 0; i < b.problems.size(); ++i) out += std::string(i ? "," : "") + JsonString(b.problems[i]);
       out += "],\"findings\":[";
-      std::vector<std::string> all = Findings(b);
-      const std::size_t index = static_cast<std::size_t>(&b - page.buttons.data());
-      if (index < page.more.size()) all.insert(all.end(), page.more[index].begin(), page.more[index].end());
+      const std::vector<std::string> all = AllFindings(page, index);
       for (std::size_t i = 0; i < all.size(); ++i) out += std::string(i ? "," : "") + JsonString(all[i]);
       out += "]}";
     }
