@@ -17,8 +17,9 @@
 #include "storefront/catalogue.h"
 #include "storefront/html_scanner.h"
 #include "storefront/page_convert.h"
-#include "storefront/purchase_fields.h"
 #include "storefront/purchase_button.h"
+#include "storefront/purchase_fields.h"
+#include "storefront/purchase_writer.h"
 #include "tests/support/accepting_prompts.h"
 
 namespace {

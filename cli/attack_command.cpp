@@ -24,7 +24,7 @@
 #include "services/store.h"
 #include "settings/security_settings.h"
 #include "storefront/button_survey.h"
-#include "storefront/purchase_button.h"
+#include "storefront/field_protection.h"
 #include "storefront/tamper_moves.h"
 
 extern char** environ;

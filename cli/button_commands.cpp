@@ -9,11 +9,10 @@
 #include "cli/commands.h"
 #include "services/endpoints.h"
 #include "services/store.h"
-#include "storefront/get_order_button.h"
 #include "storefront/picture_path.h"
-#include "storefront/purchase_button.h"
 #include "storefront/purchase_fields.h"
-#include "storefront/view_shop_button.h"
+#include "storefront/purchase_writer.h"
+#include "storefront/store_button.h"
 
 namespace quillcart::cli {
 namespace {

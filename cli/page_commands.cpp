@@ -16,6 +16,7 @@
 #include "cli/commands.h"
 #include "cli/json_text.h"
 #include "services/endpoints.h"
+#include "services/number_formats.h"
 #include "services/shell.h"
 #include "services/store.h"
 #include "services/text_ops.h"
@@ -23,10 +24,10 @@
 #include "settings/security_settings.h"
 #include "storefront/button_survey.h"
 #include "storefront/catalogue.h"
+#include "storefront/field_protection.h"
 #include "storefront/html_scanner.h"
 #include "storefront/page_convert.h"
 #include "storefront/page_price.h"
-#include "storefront/purchase_button.h"
 #include "storefront/purchase_fields.h"
 
 namespace quillcart::cli {

@@ -9,7 +9,7 @@
 #include "component/component_callbacks.h"
 #include "services/text_codec.h"
 #include "services/ui/command_frame.h"
-#include "storefront/zovcust.h"
+#include "zovcust.h"
 
 namespace quillcart {
 namespace {

@@ -12,10 +12,11 @@
 #include "fuzz/fuzz_support.h"
 #include "services/encodings.h"
 #include "services/store.h"
-#include "storefront/get_order_button.h"
 #include "storefront/purchase_button.h"
-#include "storefront/view_shop_button.h"
-#include "storefront/zovcust.h"
+#include "storefront/purchase_writer.h"
+#include "storefront/store_button.h"
+#include "storefront/tag_editing.h"
+#include "zovcust.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   quillcart::fuzz::UseTemporaryStore();

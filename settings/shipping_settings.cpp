@@ -4,9 +4,9 @@
 #include <climits>
 #include <cmath>
 
+#include "services/number_formats.h"
 #include "services/text_ops.h"
 #include "services/typed_fields.h"
-#include "storefront/purchase_button.h"
 
 namespace quillcart {
 

@@ -4,10 +4,7 @@
 // of the first form and taking its caption or picture.
 
 #include <cstdint>
-#include <exception>
 #include <string>
-
-#include "services/prompts.h"
 
 namespace quillcart {
 
@@ -23,21 +20,5 @@ struct ButtonInput {
 // Form", caption "Testing") when the HTML has no form; `input` is then
 // cleared. Never throws.
 bool ReadButtonInput(const std::string& html, const std::string& input_name, ButtonInput& input);
-
-// Reads a view-cart or get-orders model (caption, width, height, image) from
-// its button input; a failure shows its message with the caption "Testing".
-template <typename Button>
-void ReadStoreButton(Button& button, const std::string& html, const char* input_name) {
-  try {
-    ButtonInput input;
-    ReadButtonInput(html, input_name, input);
-    button.caption = input.caption;
-    button.width = input.width;
-    button.height = input.height;
-    button.image = input.image;
-  } catch (const std::exception& e) {
-    ShowMessage("Testing", e.what());
-  }
-}
 
 }  // namespace quillcart

@@ -6,8 +6,9 @@
 #include "services/encodings.h"
 #include "services/endpoints.h"
 #include "services/text_ops.h"
+#include "storefront/field_protection.h"
 #include "storefront/html_scanner.h"
-#include "storefront/purchase_button.h"
+#include "storefront/tag_editing.h"
 #include "storefront/text_search.h"
 
 namespace quillcart {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "services/text_ops.h"
-#include "storefront/get_order_button.h"
+#include "storefront/store_button.h"
 
 namespace quillcart {
 namespace {

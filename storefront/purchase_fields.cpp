@@ -6,6 +6,7 @@
 #include "services/typed_fields.h"
 #include "storefront/picture_path.h"
 #include "storefront/purchase_button.h"
+#include "storefront/purchase_writer.h"
 
 namespace quillcart {
 namespace {

@@ -4,11 +4,14 @@
 #include <optional>
 #include <vector>
 
+#include "services/number_formats.h"
 #include "services/text_ops.h"
-#include "storefront/get_order_button.h"
 #include "storefront/picture_path.h"
+#include "storefront/purchase_button.h"
 #include "storefront/purchase_fields.h"
+#include "storefront/purchase_writer.h"
 #include "storefront/quantity_grid.h"
+#include "storefront/store_button.h"
 #include "storefront/value_range.h"
 
 namespace quillcart {

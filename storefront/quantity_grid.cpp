@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "storefront/purchase_button.h"
+#include "services/number_formats.h"
 
 namespace quillcart {
 

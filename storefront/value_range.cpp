@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "services/number_formats.h"
 #include "services/typed_fields.h"
-#include "storefront/purchase_button.h"
 
 namespace quillcart {
 

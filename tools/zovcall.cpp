@@ -23,7 +23,7 @@
 #include "services/command_steps.h"
 #include "services/store.h"
 #include "services/text_codec.h"
-#include "storefront/zovcust.h"
+#include "zovcust.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 #include "services/account.h"
 #include "services/command_steps.h"
-#include "storefront/zovcust.h"
+#include "zovcust.h"
 #include "tests/support/temp_store.h"
 
 namespace {

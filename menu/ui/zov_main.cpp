@@ -11,7 +11,7 @@
 #include "services/library_state.h"
 #include "services/shell.h"
 #include "services/ui/command_frame.h"
-#include "storefront/zovcust.h"
+#include "zovcust.h"
 
 namespace {
 

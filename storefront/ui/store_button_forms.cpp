@@ -14,11 +14,10 @@
 #include "services/ui/help_panel.h"
 #include "services/ui/key_filter.h"
 #include "services/ui/qt_text.h"
-#include "storefront/get_order_button.h"
 #include "storefront/picture_path.h"
-#include "storefront/purchase_button.h"
+#include "storefront/purchase_writer.h"
+#include "storefront/store_button.h"
 #include "storefront/ui/button_pictures.h"
-#include "storefront/view_shop_button.h"
 
 namespace quillcart {
 namespace {

@@ -14,19 +14,20 @@
 #include <vector>
 
 #include "checkout/checkout_page.h"
+#include "sandbox/shop/endpoints.h"
+#include "sandbox/shop/post_log.h"
+#include "sandbox/shop/state.h"
 #include "services/endpoints.h"
 #include "services/http_client.h"
 #include "storefront/button_survey.h"
-#include "storefront/get_order_button.h"
-#include "storefront/view_shop_button.h"
+#include "storefront/field_protection.h"
+#include "storefront/purchase_button.h"
+#include "storefront/store_button.h"
 #include "tests/browser/page_server.h"
 #include "tests/storefront/button_fixture.h"
 #include "tests/support/http_connection.h"
 #include "tests/support/http_work_folder.h"
 #include "tests/support/sandbox_process.h"
-#include "sandbox/shop/endpoints.h"
-#include "sandbox/shop/post_log.h"
-#include "sandbox/shop/state.h"
 
 namespace quillcart {
 namespace {

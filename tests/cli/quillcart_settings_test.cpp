@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "checkout/checkout_page.h"
-#include "services/endpoints.h"
+#include "sandbox/shop/shop_db.h"
+#include "sandbox/shop/state.h"
 #include "services/encodings.h"
+#include "services/endpoints.h"
 #include "services/store.h"
 #include "services/text_codec.h"
 #include "settings/shop_colors.h"
-#include "storefront/purchase_button.h"
+#include "storefront/field_protection.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/http_work_folder.h"
 #include "tests/support/sandbox_process.h"
-#include "sandbox/shop/state.h"
-#include "sandbox/shop/shop_db.h"
 
 namespace quillcart {
 namespace {

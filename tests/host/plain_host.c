@@ -7,7 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "storefront/zovcust.h"
+#include "zovcust.h"
 
 static char html[500000];
 static char page[512];

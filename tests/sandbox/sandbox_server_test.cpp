@@ -22,20 +22,21 @@
 
 #include "checkout/checkout_page.h"
 #include "quillcart_test_paths.h"
+#include "sandbox/shop/endpoints.h"
+#include "sandbox/shop/shop_db.h"
+#include "sandbox/shop/state.h"
 #include "services/account.h"
 #include "services/encodings.h"
 #include "services/endpoints.h"
 #include "services/http_client.h"
-#include "storefront/get_order_button.h"
+#include "storefront/purchase_button.h"
+#include "storefront/store_button.h"
 #include "tests/storefront/button_fixture.h"
 #include "tests/support/form_submit.h"
 #include "tests/support/http_connection.h"
 #include "tests/support/http_work_folder.h"
 #include "tests/support/protected_purchase.h"
 #include "tests/support/sandbox_process.h"
-#include "sandbox/shop/endpoints.h"
-#include "sandbox/shop/state.h"
-#include "sandbox/shop/shop_db.h"
 
 namespace quillcart {
 namespace {

@@ -12,6 +12,8 @@
 #include "settings/security_settings.h"
 #include "storefront/purchase_button.h"
 #include "storefront/purchase_fields.h"
+#include "storefront/purchase_reader.h"
+#include "storefront/purchase_writer.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_store.h"
 

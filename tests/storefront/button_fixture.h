@@ -10,6 +10,7 @@
 #include "services/endpoints.h"
 #include "services/store.h"
 #include "storefront/purchase_button.h"
+#include "storefront/purchase_writer.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_store.h"
 

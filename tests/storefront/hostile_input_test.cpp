@@ -6,12 +6,12 @@
 #include <string>
 
 #include "services/prompts.h"
-#include "storefront/get_order_button.h"
 #include "storefront/page_convert.h"
 #include "storefront/purchase_button.h"
-#include "storefront/view_shop_button.h"
-#include "tests/support/accepting_prompts.h"
+#include "storefront/purchase_writer.h"
+#include "storefront/store_button.h"
 #include "tests/storefront/button_fixture.h"
+#include "tests/support/accepting_prompts.h"
 
 namespace quillcart {
 namespace {

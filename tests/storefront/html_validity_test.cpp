@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "quillcart_test_paths.h"
-#include "storefront/get_order_button.h"
 #include "storefront/page_convert.h"
 #include "storefront/purchase_fields.h"
-#include "storefront/view_shop_button.h"
+#include "storefront/store_button.h"
 #include "tests/storefront/button_fixture.h"
 #include "tests/support/accepting_prompts.h"
 

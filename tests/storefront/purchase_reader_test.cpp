@@ -3,9 +3,12 @@
 #include <functional>
 #include <string>
 
+#include "services/number_formats.h"
 #include "storefront/purchase_button.h"
-#include "storefront/zovcust.h"
+#include "storefront/purchase_reader.h"
+#include "storefront/purchase_writer.h"
 #include "tests/storefront/button_fixture.h"
+#include "zovcust.h"
 
 namespace quillcart {
 namespace {

@@ -9,6 +9,9 @@
 #include "services/endpoints.h"
 #include "services/text_ops.h"
 #include "storefront/purchase_button.h"
+#include "storefront/purchase_reader.h"
+#include "storefront/purchase_writer.h"
+#include "storefront/tag_editing.h"
 #include "tests/storefront/button_fixture.h"
 
 namespace quillcart {

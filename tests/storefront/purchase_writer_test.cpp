@@ -4,7 +4,11 @@
 
 #include "services/library_state.h"
 #include "services/text_ops.h"
+#include "storefront/field_protection.h"
+#include "storefront/html_scanner.h"
 #include "storefront/purchase_button.h"
+#include "storefront/purchase_writer.h"
+#include "storefront/tag_editing.h"
 #include "tests/storefront/button_fixture.h"
 
 namespace quillcart {
@@ -120,6 +124,29 @@ TEST_F(PurchaseWriterTest, ProtectionOffWritesPlainAndRemovesTheSum) {
   WritePurchaseButton(BlueMug(), html);
   EXPECT_EQ(html.find("zovkey"), std::string::npos);
   EXPECT_NE(html.find(Hidden("sku", "B1")), std::string::npos);
+}
+
+// The writer takes what it would read from the store as a context: the
+// store's account and protection play no part.
+TEST_F(PurchaseWriterTest, AGivenContextIsWrittenAndTheStoreIsNotRead) {
+  ProtectWith("stored key");
+  ButtonWriteContext context{"http://elsewhere.example/order.dll", "Other Shop", "9999", ""};
+  std::string plain = SkeletonForm("1234");
+  WritePurchaseButton(BlueMug(), plain, context);
+  EXPECT_NE(plain.find("action=\"http://elsewhere.example/order.dll\""), std::string::npos) << plain;
+  EXPECT_NE(plain.find("value=\"Other Shop\" name=\"merchantname\""), std::string::npos) << plain;
+  EXPECT_NE(plain.find("value=\"9999\" name=\"merchant\""), std::string::npos) << plain;
+  EXPECT_NE(plain.find(Hidden("sku", "B1")), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("zovkey"), std::string::npos) << plain;
+
+  context.key = "context key";
+  std::string protected_html = SkeletonForm("1234");
+  WritePurchaseButton(BlueMug(), protected_html, context);
+  std::string sku;
+  ASSERT_TRUE(FindFieldAttribute(protected_html, "sku", "value", sku)) << protected_html;
+  EXPECT_EQ(DecipherField(sku, "context key"), "B1");
+  EXPECT_NE(DecipherField(sku, "stored key"), "B1");
+  EXPECT_TRUE(prompts_.shown().empty());
 }
 
 TEST_F(PurchaseWriterTest, ThreeDropDownGroupsAreNamedZeroTwoFour) {
@@ -273,45 +300,6 @@ TEST_F(PurchaseWriterTest, WithoutAFormEndOnlyExistingFieldsChange) {
   EXPECT_EQ(html, "<form method=post action=\"" + DefaultOrderEndpoint() + "\">" +
                       Hidden("sku", "B1"));
   EXPECT_EQ(prompts_.shown().back().caption, "Testing");
-}
-
-struct FormatCase {
-  const char* name;
-  double value;
-  const char* text;
-};
-
-class GeneralNumberTest : public ::testing::TestWithParam<FormatCase> {};
-
-TEST_P(GeneralNumberTest, Formats) { EXPECT_EQ(FormatGeneralNumber(GetParam().value), GetParam().text); }
-
-INSTANTIATE_TEST_SUITE_P(
-    Formats, GeneralNumberTest,
-    ::testing::Values(FormatCase{"Whole", 10, "10"}, FormatCase{"Tenth", 0.1, "0.1"},
-                      FormatCase{"Zero", 0, "0"}, FormatCase{"Half", 12.5, "12.5"},
-                      FormatCase{"Quarter", 0.25, "0.25"}, FormatCase{"Negative", -1.5, "-1.5"},
-                      FormatCase{"Third", 1.0 / 3, "0.333333333333333"},
-                      FormatCase{"SmallestFixed", 0.00001, "0.00001"},
-                      FormatCase{"Micro", 1e-6, "1E-6"},
-                      FormatCase{"FifteenDigits", 123456789012345.0, "123456789012345"},
-                      FormatCase{"SixteenDigits", 1e15, "1E15"},
-                      FormatCase{"LargeMantissa", 1.5e20, "1.5E20"},
-                      FormatCase{"RoundsUp", 0.1 + 0.2, "0.3"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(OptionValueTest, SignLabelAndPosition) {
-  EXPECT_EQ(FormatOptionValue(0, "Small", 1), "0;Small;1");
-  EXPECT_EQ(FormatOptionValue(2, "Large", 3), "+2;Large;3");
-  EXPECT_EQ(FormatOptionValue(-0.5, "Plain", 2), "-0.5;Plain;2");
-}
-
-TEST(QuantityBreaksTest, FormatAndParse) {
-  std::vector<QuantityBreak> breaks = {{"10", "4.50"}, {"25", "4.00"}};
-  EXPECT_EQ(FormatQuantityBreaks(breaks), "10-4.50;25-4.00;");
-  auto parsed = ParseQuantityBreaks("10-4.50;25-4.00;5-1");
-  ASSERT_EQ(parsed.size(), 2u);
-  EXPECT_EQ(parsed[1].quantity, "25");
-  EXPECT_EQ(parsed[1].price, "4.00");
 }
 
 struct LocateCase {

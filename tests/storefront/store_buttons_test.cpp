@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "storefront/get_order_button.h"
-#include "storefront/purchase_button.h"
-#include "storefront/view_shop_button.h"
+#include "storefront/purchase_writer.h"
+#include "storefront/store_button.h"
 #include "tests/storefront/button_fixture.h"
 
 namespace quillcart {
@@ -86,6 +85,25 @@ TEST_F(StoreButtonTest, SizesSurviveAndZeroWritesNone) {
   GetOrderButton again(html, "");
   EXPECT_EQ(again.width, 120);
   EXPECT_EQ(again.caption, "orders.gif");
+}
+
+// Either kind writes the endpoint and merchant its context names, not the
+// store's.
+TEST_F(StoreButtonTest, BothKindsWriteTheContextTheyAreGiven) {
+  const ButtonWriteContext context{"http://elsewhere.example/x.dll", "Other Shop", "9999", ""};
+  for (const StoreButtonKind* kind : {&kGetOrderKind, &kViewShopKind}) {
+    for (bool image : {false, true}) {
+      StoreButton b;
+      b.image = image;
+      b.caption = image ? "cart.gif" : "Go";
+      std::string html = SkeletonForm("1234");
+      WriteStoreButton(b, html, *kind, context);
+      SCOPED_TRACE(std::string(kind->input_name) + (image ? " image" : " form"));
+      EXPECT_NE(html.find("action=\"http://elsewhere.example/x.dll\""), std::string::npos) << html;
+      EXPECT_NE(html.find("value=\"Other Shop\" name=\"merchantname\""), std::string::npos) << html;
+      EXPECT_NE(html.find("value=\"9999\" name=\"merchant\""), std::string::npos) << html;
+    }
+  }
 }
 
 struct StoreRoundTripCase {

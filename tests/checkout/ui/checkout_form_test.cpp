@@ -27,7 +27,7 @@
 #include "services/library_state.h"
 #include "services/store.h"
 #include "services/ui/help_tracker.h"
-#include "storefront/zovcust.h"
+#include "zovcust.h"
 #include "tests/support/guarded_buffer.h"
 #include "tests/support/http_work_folder.h"
 #include "tests/support/sandbox_process.h"

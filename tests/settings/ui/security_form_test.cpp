@@ -24,13 +24,14 @@
 #include "settings/security_settings.h"
 #include "settings/ui/security_form.h"
 #include "storefront/purchase_button.h"
-#include "storefront/zovcust.h"
+#include "storefront/purchase_writer.h"
 #include "tests/support/http_work_folder.h"
 #include "tests/support/raw_http_server.h"
 #include "tests/support/sandbox_process.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_store.h"
 #include "tests/support/ui/modal_driver.h"
+#include "zovcust.h"
 
 namespace quillcart {
 namespace {

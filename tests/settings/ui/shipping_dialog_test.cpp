@@ -33,7 +33,7 @@
 #include "services/ui/qt_prompter.h"
 #include "settings/shipping_upload.h"
 #include "settings/ui/shipping_form.h"
-#include "storefront/zovcust.h"
+#include "zovcust.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/ui/modal_driver.h"
 #include "tests/support/upload_sandbox.h"

@@ -23,7 +23,7 @@
 #include "services/ui/qt_prompter.h"
 #include "settings/shop_colors.h"
 #include "settings/ui/style_form.h"
-#include "storefront/zovcust.h"
+#include "zovcust.h"
 #include "tests/support/http_work_folder.h"
 #include "tests/support/sandbox_process.h"
 #include "tests/support/scripted_prompts.h"

@@ -22,11 +22,13 @@
 #include "services/endpoints.h"
 #include "services/store.h"
 #include "storefront/purchase_button.h"
+#include "storefront/purchase_reader.h"
+#include "storefront/purchase_writer.h"
 #include "storefront/ui/list_grid.h"
-#include "storefront/zovcust.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_store.h"
 #include "tests/support/ui/modal_driver.h"
+#include "zovcust.h"
 
 namespace quillcart {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "services/command_steps.h"
 #include "services/store.h"
-#include "storefront/zovcust.h"
+#include "zovcust.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_store.h"
 #include "tests/support/ui/modal_driver.h"

@@ -6,7 +6,7 @@
 
 #include "services/command_steps.h"
 #include "storefront/page_convert.h"
-#include "storefront/zovcust.h"
+#include "zovcust.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_store.h"
 

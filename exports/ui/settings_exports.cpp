@@ -10,7 +10,7 @@
 #include "settings/ui/security_form.h"
 #include "settings/ui/shipping_form.h"
 #include "settings/ui/style_form.h"
-#include "storefront/zovcust.h"
+#include "zovcust.h"
 
 using namespace quillcart;
 

@@ -2,30 +2,22 @@
 // addresses, the maker's pages, the About dialog and the library's folder.
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "exports/caller_buffer.h"
 #include "services/command_steps.h"
 #include "services/endpoints.h"
 #include "services/shell.h"
 #include "services/store.h"
 #include "services/ui/command_frame.h"
 #include "storefront/ui/about_form.h"
-#include "storefront/zovcust.h"
+#include "zovcust.h"
 
 namespace quillcart {
 namespace {
 
 // The callers give 512 bytes for addresses and folders.
 constexpr std::size_t kPathBufferSize = 512;
-
-// Copies `text` with its NUL into a caller's buffer of `size` bytes; false
-// (buffer untouched) when it does not fit.
-bool CopyOut(const std::string& text, char* buffer, std::size_t size) {
-  if (!buffer || text.size() >= size) return false;
-  std::memcpy(buffer, text.c_str(), text.size() + 1);
-  return true;
-}
 
 enum class AddressKind { kOrderList, kAdminPage };
 
@@ -64,7 +56,7 @@ bool ShowOrders(char* url) {
     std::string address = CommandAddress(AddressKind::kOrderList);
     if (address.empty()) return false;
     // A stored endpoint too long for the caller's buffer must not overrun it.
-    if (!CopyOut(address, url, kPathBufferSize)) {
+    if (!CopyToCaller(address, url, kPathBufferSize)) {
       std::fprintf(stderr, "zovcust: ShowOrders: the order list address does not fit in %zu bytes\n",
                    kPathBufferSize);
       return false;
@@ -101,7 +93,7 @@ bool ShowAbout(void) {
 void GetDllPath(char* dir) {
   GuardExport("GetDllPath", 0, [dir] {
     // A folder too long for the caller's buffer gives the empty text.
-    if (!CopyOut(ModuleFolder("zovcust"), dir, kPathBufferSize) && dir) dir[0] = '\0';
+    if (!CopyToCaller(ModuleFolder("zovcust"), dir, kPathBufferSize) && dir) dir[0] = '\0';
     return 0;
   });
 }

@@ -24,7 +24,7 @@
 #include "services/library_state.h"
 #include "services/store.h"
 #include "services/version_info.h"
-#include "storefront/zovcust.h"
+#include "zovcust.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/temp_store.h"
 #include "tests/support/ui/modal_driver.h"

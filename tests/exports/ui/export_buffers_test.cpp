@@ -12,7 +12,7 @@
 #include "services/command_steps.h"
 #include "services/store.h"
 #include "storefront/page_convert.h"
-#include "storefront/zovcust.h"
+#include "zovcust.h"
 #include "tests/support/accepting_prompts.h"
 #include "tests/support/guarded_buffer.h"
 #include "tests/support/temp_store.h"

@@ -3,11 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "exports/caller_buffer.h"
 #include "services/library_state.h"
 #include "services/store.h"
 #include "services/ui/command_frame.h"
 #include "storefront/page_convert.h"
-#include "storefront/zovcust.h"
+#include "zovcust.h"
 
 using namespace quillcart;
 
@@ -32,7 +33,7 @@ void ConvertHTML(char* html, char* editor) {
     char folder[512] = {};
     GetDllPath(folder);
     if (ConvertPage(page, editor, folder, kPageBufferSize - 1) == ConvertOutcome::kConverted) {
-      std::memcpy(html, page.c_str(), page.size() + 1);
+      CopyToCaller(page, html, kPageBufferSize);
     }
     return 0;
   });

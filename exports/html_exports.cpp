@@ -1,25 +1,25 @@
 // The field lookups Dreamweaver's extension calls: no dialog, no command
 // frame, nothing shown.
 
-#include <cstring>
 #include <exception>
 #include <string>
 
+#include "exports/caller_buffer.h"
 #include "services/store.h"
 #include "services/text_ops.h"
 #include "storefront/button_survey.h"
+#include "storefront/field_protection.h"
 #include "storefront/html_scanner.h"
-#include "storefront/purchase_button.h"
-#include "storefront/zovcust.h"
+#include "zovcust.h"
 
 namespace quillcart {
 namespace {
 
-// Copies `text` with its NUL into the caller's buffer. The buffer's size is
-// not passed; the caller sizes it for the longest attribute of its HTML.
-void CopyOut(const std::string& text, char* out) {
-  std::memcpy(out, text.data(), text.size());
-  out[text.size()] = '\0';
+// Copies `text` with its NUL into the caller's buffer. Its size is not
+// passed: the caller sizes it for the longest attribute of its HTML, and
+// nothing found in a page is longer than the page.
+void CopyOut(const std::string& text, const std::string& page, char* out) {
+  if (!CopyToCaller(text, out, page.size() + 1)) out[0] = '\0';
 }
 
 bool FieldValue(const std::string& html, const std::string& name, std::string& value) {
@@ -41,7 +41,7 @@ ZOVCUST_API bool FindHTMLValue(char* html, char* name, char* value) {
   try {
     std::string found_value;
     const bool found = quillcart::FieldValue(html, name, found_value);
-    CopyOut(found_value, value);
+    CopyOut(found_value, html, value);
     return found;
   } catch (...) {
     value[0] = '\0';
@@ -63,7 +63,7 @@ ZOVCUST_API bool FindHTMLButton(char* html, char* result) {
       } else {
         found = quillcart::FieldValue(page, button, shown);
       }
-      CopyOut(shown, result);
+      CopyOut(shown, page, result);
       return found;
     }
     result[0] = '\0';

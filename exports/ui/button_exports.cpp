@@ -8,15 +8,16 @@
 #include <memory>
 #include <string>
 
+#include "exports/caller_buffer.h"
 #include "services/prompts.h"
 #include "services/store.h"
 #include "services/ui/command_frame.h"
-#include "storefront/get_order_button.h"
 #include "storefront/purchase_button.h"
+#include "storefront/purchase_writer.h"
+#include "storefront/store_button.h"
 #include "storefront/ui/purchase_form.h"
 #include "storefront/ui/store_button_forms.h"
-#include "storefront/view_shop_button.h"
-#include "storefront/zovcust.h"
+#include "zovcust.h"
 
 namespace quillcart {
 namespace {
@@ -42,8 +43,7 @@ bool ButtonHtmlOut(const std::string& html, char* buffer) {
                 PromptIcon::kWarning);
     return false;
   }
-  std::memcpy(buffer, html.c_str(), html.size() + 1);
-  return true;
+  return CopyToCaller(html, buffer, kButtonBufferSize);
 }
 
 // The entry steps every button export shares up to its dialog: the GUI, the

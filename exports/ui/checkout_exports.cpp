@@ -3,17 +3,17 @@
 
 #include <QWidget>
 
-#include <cstring>
 #include <string>
 
 #include "checkout/checkout_page.h"
 #include "checkout/checkout_transfer.h"
 #include "checkout/ui/checkout_form.h"
+#include "exports/caller_buffer.h"
 #include "services/prompts.h"
 #include "services/store.h"
 #include "services/ui/command_frame.h"
 #include "storefront/page_convert.h"
-#include "storefront/zovcust.h"
+#include "zovcust.h"
 
 using namespace quillcart;
 
@@ -28,7 +28,7 @@ bool GetCheckoutForm(char* html) {
     const std::string account = CurrentAccountNumber();
     if (account.empty()) return true;
     const std::string page = DownloadCheckoutPage(account, kPageBufferSize);
-    std::memcpy(html, page.c_str(), page.size() + 1);
+    CopyToCaller(page, html, kPageBufferSize);
     return true;
   });
 }
@@ -63,7 +63,6 @@ bool CreateCheckoutForm(char* html, char* editor) {
                   PromptIcon::kError);
       return false;
     }
-    std::memcpy(html, page.c_str(), page.size() + 1);
-    return true;
+    return CopyToCaller(page, html, kNewCheckoutPageBufferSize);
   });
 }
