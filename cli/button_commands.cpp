@@ -68,7 +68,10 @@ void RunPurchase(const ButtonArgs& args) {
   CommandLinePrompter prompts;
   PurchaseBuild build = BuildPurchaseButton(html, account, page, entries);
   if (!build.problem.empty()) {
-    Fail(kExitRefused, build.problem);
+    // A problem that names its field names the flag.
+    const std::size_t colon = build.problem.find(':');
+    const bool names_field = colon != std::string::npos && FindPurchaseField(build.problem.substr(0, colon));
+    Fail(kExitRefused, (names_field ? "--" : "") + build.problem);
     return;
   }
   FinishButton(build.html, prompts, args.out);

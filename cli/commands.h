@@ -5,6 +5,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <string>
+#include <vector>
+
 namespace quillcart::cli {
 
 // `account set NUMBER NAME`, `account show`.
@@ -17,9 +20,15 @@ void AddStoreCommands(CLI::App& app);
 // read with --in edited by them.
 void AddButtonCommands(CLI::App& app);
 
-// `inspect PAGE`, `audit FOLDER`, `convert PAGE --to fp|dw`,
-// `catalogue FILE.csv --out FOLDER | --page PAGE`.
+// `inspect PAGE`, `audit PAGE|FOLDER... [--attack]`, `convert PAGE --to
+// fp|dw`, `catalogue FILE.csv --out FOLDER | --page PAGE`.
 void AddPageCommands(CLI::App& app);
+
+// The tamper self-test over `files`: every purchase button's moves posted to
+// the local sandbox on `sandbox_port` (0: one started with the store's
+// account, key and security mode), each result printed. Exit 1 when a move
+// was accepted at a wrong amount.
+void RunTamperSelfTest(const std::vector<std::string>& files, int sandbox_port);
 
 // `orders`, and `checkout create|download|upload`.
 void AddServiceCommands(CLI::App& app);

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,14 +16,18 @@
 #include "cli/commands.h"
 #include "cli/json_text.h"
 #include "services/endpoints.h"
+#include "services/number_formats.h"
 #include "services/shell.h"
 #include "services/store.h"
 #include "services/text_ops.h"
+#include "services/typed_fields.h"
+#include "settings/security_settings.h"
 #include "storefront/button_survey.h"
 #include "storefront/catalogue.h"
 #include "storefront/field_protection.h"
 #include "storefront/html_scanner.h"
 #include "storefront/page_convert.h"
+#include "storefront/page_price.h"
 #include "storefront/purchase_fields.h"
 
 namespace quillcart::cli {
@@ -32,6 +38,8 @@ namespace fs = std::filesystem;
 struct SurveyedPage {
   std::string path;  // as the user named it (UTF-8)
   std::vector<SurveyedButton> buttons;
+  // Per button, what the audit found beyond the survey.
+  std::vector<std::vector<std::string>> more;
 };
 
 std::vector<SurveyedButton> SurveyPage(const std::string& page) {
@@ -71,11 +79,20 @@ std::vector<std::string> Findings(const SurveyedButton& button) {
   return findings;
 }
 
+// The survey's findings of button `i` of a page with the audit's own.
+std::vector<std::string> AllFindings(const SurveyedPage& page, std::size_t i) {
+  std::vector<std::string> all = Findings(page.buttons[i]);
+  if (i < page.more.size()) all.insert(all.end(), page.more[i].begin(), page.more[i].end());
+  return all;
+}
+
 void PrintTable(const std::vector<SurveyedPage>& pages, bool with_fields) {
   for (const SurveyedPage& page : pages) {
-    for (const SurveyedButton& button : page.buttons) {
+    for (std::size_t i = 0; i < page.buttons.size(); ++i) {
+      const SurveyedButton& button = page.buttons[i];
+      const std::vector<std::string> all = AllFindings(page, i);
       std::string findings;
-      for (const std::string& finding : Findings(button)) findings += (findings.empty() ? "" : "; ") + finding;
+      for (const std::string& finding : all) findings += (findings.empty() ? "" : "; ") + finding;
       std::printf("%s:%d\t%s\t%s\t%s\t%s\n", page.path.c_str(), button.line, StoreFormKindName(button.kind),
                   Out(ButtonLabel(button)).c_str(), ProtectionVerdictName(button.protection),
                   findings.empty() ? "ok" : Out(findings).c_str());
@@ -87,6 +104,21 @@ void PrintTable(const std::vector<SurveyedPage>& pages, bool with_fields) {
   }
 }
 
+// What the audit adds to the survey of one button: a price in the page text
+// beside it that is not the price it charges, and a button left plain while
+// the store's security mode protects every new one.
+std::vector<std::string> AuditFindings(const std::string& page, const SurveyedButton& button, bool protects_new) {
+  std::vector<std::string> findings;
+  if (button.kind != StoreFormKind::kPurchase) return findings;
+  if (protects_new && button.protection == ProtectionVerdict::kPlain)
+    findings.push_back("unprotected, while the store's security mode protects new buttons");
+  const std::optional<double> price = MoneyNumber(FieldText(button, "price"));
+  const std::optional<PagePrice> shown = NearbyPagePrice(page, button.offset, FormEnd(page, button.offset));
+  if (price && shown && !(std::fabs(*price - shown->value) < 0.005))
+    findings.push_back("the page says " + shown->text + " beside it, but it charges $" + FormatGeneralNumber(*price));
+  return findings;
+}
+
 void PrintJson(const std::vector<SurveyedPage>& pages) {
   std::string out = "{\"pages\":[";
   bool first_page = true;
@@ -94,10 +126,9 @@ void PrintJson(const std::vector<SurveyedPage>& pages) {
     out += first_page ? "" : ",";
     first_page = false;
     out += "{\"path\":" + JsonString(Utf8ToCp1252(page.path)) + ",\"buttons\":[";
-    bool first_button = true;
-    for (const SurveyedButton& b : page.buttons) {
-      out += first_button ? "" : ",";
-      first_button = false;
+    for (std::size_t index = 0; index < page.buttons.size(); ++index) {
+      const SurveyedButton& b = page.buttons[index];
+      out += index == 0 ? "" : ",";
       out += "{\"kind\":" + JsonString(StoreFormKindName(b.kind)) + ",\"line\":" + std::to_string(b.line) +
              ",\"action\":" + JsonString(b.action) + ",\"endpoint\":" + JsonString(EndpointVerdictName(b.endpoint)) +
              ",\"merchant\":" + JsonString(b.merchant) + ",\"other_merchant\":" + JsonBool(b.other_merchant) +
@@ -108,6 +139,9 @@ void PrintJson(const std::vector<SurveyedPage>& pages) {
                ",\"value\":" + JsonString(b.fields[i].second) + "}";
       out += "],\"problems\":[";
       for (std::size_t i = 0; i < b.problems.size(); ++i) out += std::string(i ? "," : "") + JsonString(b.problems[i]);
+      out += "],\"findings\":[";
+      const std::vector<std::string> all = AllFindings(page, index);
+      for (std::size_t i = 0; i < all.size(); ++i) out += std::string(i ? "," : "") + JsonString(all[i]);
       out += "]}";
     }
     out += "]}";
@@ -123,42 +157,68 @@ bool IsPageFile(const fs::path& path) {
 
 struct SiteArgs {
   std::string path;
+  std::vector<std::string> paths;  // audit: pages and folders
   bool json = false;
+  bool attack = false;
+  int sandbox_port = 0;
 };
 
 void RunInspect(const SiteArgs& args) {
   std::string page;
   if (!ReadInput(args.path, page)) return;
-  std::vector<SurveyedPage> pages{{args.path, SurveyPage(page)}};
+  std::vector<SurveyedPage> pages{{args.path, SurveyPage(page), {}}};
   if (args.json) PrintJson(pages);
   else if (pages[0].buttons.empty()) std::printf("%s: no store buttons\n", args.path.c_str());
   else PrintTable(pages, true);
 }
 
+// The pages the audit reads: each named page, and the .htm and .html files
+// under each named folder, sorted per folder. False after a message.
+bool AuditedFiles(const std::vector<std::string>& paths, std::vector<std::string>& files) {
+  for (const std::string& path : paths) {
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) {
+      files.push_back(path);
+      continue;
+    }
+    if (!fs::is_directory(path, ec)) {
+      FailUtf8(kExitFailed, "neither a page nor a folder: " + path);
+      return false;
+    }
+    std::vector<fs::path> found;
+    for (fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+      if (it->is_regular_file(ec) && IsPageFile(it->path())) found.push_back(it->path());
+    }
+    if (ec) {
+      FailUtf8(kExitFailed, "cannot read the folder " + path + ": " + ec.message());
+      return false;
+    }
+    std::sort(found.begin(), found.end());
+    for (const fs::path& file : found) files.push_back(file.string());
+  }
+  return true;
+}
+
 void RunAudit(const SiteArgs& args) {
-  std::error_code ec;
-  if (!fs::is_directory(args.path, ec)) {
-    FailUtf8(kExitFailed, "not a folder: " + args.path);
+  std::vector<std::string> files;
+  if (!AuditedFiles(args.paths, files)) return;
+  if (args.attack) {
+    RunTamperSelfTest(files, args.sandbox_port);
     return;
   }
-  std::vector<fs::path> files;
-  for (fs::recursive_directory_iterator it(args.path, fs::directory_options::skip_permission_denied, ec), end;
-       !ec && it != end; it.increment(ec)) {
-    if (it->is_regular_file(ec) && IsPageFile(it->path())) files.push_back(it->path());
-  }
-  if (ec) {
-    FailUtf8(kExitFailed, "cannot read the folder " + args.path + ": " + ec.message());
-    return;
-  }
-  std::sort(files.begin(), files.end());
+  const bool protects_new = ModeUsesKey(SecurityModeFromLevel(ReadAccountValue(kSecurityValueName)));
   std::vector<SurveyedPage> pages;
   int buttons = 0, flagged = 0;
-  for (const fs::path& file : files) {
+  for (const std::string& file : files) {
     std::string page;
-    if (!ReadInput(file.string(), page)) continue;
-    SurveyedPage surveyed{file.string(), SurveyPage(page)};
+    if (!ReadInput(file, page)) continue;
+    SurveyedPage surveyed{file, SurveyPage(page), {}};
     buttons += static_cast<int>(surveyed.buttons.size());
-    for (const SurveyedButton& b : surveyed.buttons) flagged += Findings(b).empty() ? 0 : 1;
+    for (const SurveyedButton& b : surveyed.buttons) {
+      surveyed.more.push_back(AuditFindings(page, b, protects_new));
+      flagged += Findings(b).empty() && surveyed.more.back().empty() ? 0 : 1;
+    }
     pages.push_back(std::move(surveyed));
   }
   if (args.json) {
@@ -294,9 +354,16 @@ void AddPageCommands(CLI::App& app) {
   inspect->callback([inspect_args] { RunInspect(*inspect_args); });
 
   auto audit_args = std::make_shared<SiteArgs>();
-  auto* audit = app.add_subcommand("audit", "Check every store button of a site");
-  audit->add_option("FOLDER", audit_args->path, "the site's folder; its .htm and .html files are read")->required();
+  auto* audit = app.add_subcommand("audit", "Check every store button of a site, or of single pages");
+  audit->add_option("PAGE", audit_args->paths, "pages, or folders whose .htm and .html files are read")->required();
   audit->add_flag("--json", audit_args->json, "JSON for programs");
+  audit->add_flag("--attack", audit_args->attack,
+                  "try the tampering moves against every purchase button in a local sandbox of the service, "
+                  "with this store's account, key and security mode");
+  audit->add_option("--sandbox-port", audit_args->sandbox_port,
+                    "with --attack: use the sandbox already listening on this port of 127.0.0.1 instead of "
+                    "starting one")
+      ->check(CLI::Range(1, 65535));
   audit->callback([audit_args] { RunAudit(*audit_args); });
 
   auto convert_args = std::make_shared<ConvertArgs>();

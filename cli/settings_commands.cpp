@@ -207,10 +207,13 @@ bool StoredTexts(const ShippingFlag& flag, const std::vector<std::string>& texts
       if (last != "on" && last != "off") return Refuse(flag, "\"" + last + "\" is neither on nor off");
       values.push_back({flag.value, FlagText(last == "on")});
       return true;
-    case FlagKind::kAmount:
+    case FlagKind::kAmount: {
       if (!AmountText(flag, last)) return false;
+      const std::string problem = ShippingRangeProblem(*FindShippingValue(flag.value), last);
+      if (!problem.empty()) return Refuse(flag, "\"" + last + "\": " + problem);
       values.push_back({flag.value, last});
       return true;
+    }
     case FlagKind::kText:
       if (flag.value == std::string(StoredName(S::kMinimumMessage))) {
         bool changed = false;
@@ -230,7 +233,18 @@ bool StoredTexts(const ShippingFlag& flag, const std::vector<std::string>& texts
         const std::string name = text.substr(0, equals);
         if (name.find_first_of("\r\n;") != std::string::npos)
           return Refuse(flag, "an item's name holds no line break and no \";\"");
-        entries.push_back(ChoiceEntry(name, NormaliseRate(text.substr(equals + 1))));
+        // The rate as typed: a "$" before it or a "%" after it, never below 0.
+        std::string rate = text.substr(equals + 1);
+        if (!rate.empty() && rate.front() == '$') rate.erase(0, 1);
+        if (!rate.empty() && rate.back() == '%') rate.pop_back();
+        const ShippingValue& value = *FindShippingValue(flag.value);
+        std::string problem = TypedRangeProblem(rate, value.range);
+        if (!problem.empty()) problem = "the rate " + problem;
+        if (problem.empty()) {
+          entries.push_back(ChoiceEntry(name, NormaliseRate(text.substr(equals + 1))));
+          problem = ShippingRangeProblem(value, ListToText({entries.back()}));
+        }
+        if (!problem.empty()) return Refuse(flag, "\"" + text + "\": " + problem);
       }
       values.push_back({flag.value, ListToText(entries)});
       return true;

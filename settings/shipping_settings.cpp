@@ -27,17 +27,18 @@ const std::vector<ShippingValue>& ShippingValues() {
       {"OSta", "ListBox1", F::kNumber, "0", "method", "the shipping method",
        {"user-choice", "rate-calculation", "multiple-base-rate", "single-rate-chart", "multiple-rate-chart", "ups"}},
       {"OShp", "ListBox2", F::kList, kSampleChoicesText, "user-choice",
-       "a user choice item NAME=RATE (repeat for each; replaces the list)"},
-      {"OWgt", "Edit4", F::kField, "0.00", "unit-rate", "rate calculation: the rate charged per unit", {}, I::kAmount},
-      {"OBase", "Edit8", F::kField, "0.00", "base-rate", "rate calculation: the base rate", {}, I::kAmount},
+       "a user choice item NAME=RATE (repeat for each; replaces the list)", {}, I::kText, 0, true, kAmountRange},
+      {"OWgt", "Edit4", F::kField, "0.00", "unit-rate", "rate calculation: the rate charged per unit", {}, I::kAmount, 0, true, kAmountRange},
+      {"OBase", "Edit8", F::kField, "0.00", "base-rate", "rate calculation: the base rate", {}, I::kAmount, 0, true, kAmountRange},
       {"OSmg", "Edit6", F::kField, "Shipping Charges Automatically Calculated", "shipping-message",
        "rate calculation: the shipping message"},
       {"OSmin", "Edit13", F::kField, "0.00", "minimum-charge", "rate calculation: the minimum charge", {},
-       I::kAmount},
+       I::kAmount, 0, true, kAmountRange},
       {"OSCompareType", "RadioButton1|RadioButton2|RadioButton3", F::kChoice, "0", "compare-by",
        "rate calculation by", {"weight", "quantity", "total"}},
       {"OBaseChart", "ListBox4", F::kList, nullptr, "base-rate-choice",
-       "multiple base rate: a base rate item NAME=RATE (repeat for each; replaces the list)"},
+       "multiple base rate: a base rate item NAME=RATE (repeat for each; replaces the list)", {}, I::kText, 0, true,
+       kAmountRange},
       {"RateChartComparison", "ComboBox6", F::kNumber, "0", "chart-compare-by", "rate charts: compare by", compare},
       {"RateChartData", "StringGrid1", F::kChart, nullptr, "rate-chart",
        "single rate chart: a break point BREAK=CHARGE (repeat for each; 0=CHARGE is the zero base rate)"},
@@ -53,16 +54,16 @@ const std::vector<ShippingValue>& ShippingValues() {
         "ups-worldwide-10kg-box"}},
       {"UPSOrigZip", "Edit5", F::kField, nullptr, "ups-postal-code", "UPS: shipping postal code", {}, I::kText, 5},
       {"UPSBaseRate", "Edit12", F::kField, nullptr, "ups-additional-cost", "UPS: additional cost added to every quote",
-       {}, I::kAmount},
+       {}, I::kAmount, 0, true, kAmountRange},
       {"UPSFallPrice", "FallPrice", F::kField, nullptr, "ups-fallback-price", "UPS: fallback price", {}, I::kAmount,
-       7},
+       7, true, kAmountRange},
       {"UPSFallMessage", "FallMessage", F::kField, nullptr, "ups-fallback-message", "UPS: fallback message", {},
        I::kText, 80},
       {"UPSService", "CheckListBox1", F::kServiceFlags, "1;1;1;1;1;1;1;0;0;0;0;", "ups-services",
        "UPS: the available services, comma-separated (or none)"},
       {"MinimumShipping", "CheckBox4", F::kFlag, "0", "minimum", "product minimum restrictions: on or off"},
       {"MinimumComparison", "ComboBox5", F::kNumber, "0", "minimum-by", "minimum calculation by", compare},
-      {"MinimumRate", "Edit3", F::kField, nullptr, "minimum-amount", "the minimum", {}, I::kAmount},
+      {"MinimumRate", "Edit3", F::kField, nullptr, "minimum-amount", "the minimum", {}, I::kAmount, 0, true, kAmountRange},
       {"MinimumMessage", "Memo1", F::kField,
        "You have not purchased the minimum required products.  Please click your browser's back button to "
        "continue.",
@@ -74,25 +75,25 @@ const std::vector<ShippingValue>& ShippingValues() {
       {"GlobalDisComparison", "ComboBox7", F::kNumber, "0", "discount-when", "discount if the order's ... exceeds",
        {"total", "quantity", "weight"}},
       {"GlobalDisComValue", "Edit7", F::kField, "0", "discount-exceeds", "discount if the order exceeds this", {},
-       I::kAmount},
+       I::kAmount, 0, true, kAmountRange},
       {"GlobalDisRate", "Edit14", F::kField, "0", "discount-by",
-       "discount the entire order by (a percent is capped at 100)", {}, I::kAmount},
+       "discount the entire order by (a percent is capped at 100)", {}, I::kAmount, 0, true, kAmountRange},
       {"GlobalDisLabel", "Edit15", F::kField, "Order Discount", "discount-caption",
        "discount caption displayed in the shopping cart"},
       {"HandlingEnabled", "CheckBox2", F::kFlag, "0", "handling", "handling calculation: on or off"},
       {"HandlingType", "RadioGroup1", F::kNumber, "0", "handling-by", "handling calculated by", charge_kinds},
-      {"HandlingBase", "Edit1", F::kField, "0.00", "handling-charge", "the handling charge", {}, I::kAmount},
-      {"HandlingRate", "Edit11", F::kField, "0.00", "handling-rate", "the handling rate charge", {}, I::kAmount},
+      {"HandlingBase", "Edit1", F::kField, "0.00", "handling-charge", "the handling charge", {}, I::kAmount, 0, true, kAmountRange},
+      {"HandlingRate", "Edit11", F::kField, "0.00", "handling-rate", "the handling rate charge", {}, I::kAmount, 0, true, kAmountRange},
       {"HandlingMinimum", "Edit2", F::kField, "0.00", "handling-minimum", "the handling minimum charge", {},
-       I::kAmount},
+       I::kAmount, 0, true, kAmountRange},
       {"HandlingLabel", "Edit10", F::kField, "Handling Charge:", "handling-caption",
        "handling caption displayed in the shopping cart"},
       {"InsuranceEnabled", "CheckBox1", F::kFlag, "0", "insurance", "insurance calculation: on or off"},
       {"InsuranceType", "RadioGroup2", F::kNumber, "0", "insurance-by", "insurance calculated by", charge_kinds},
-      {"InsuranceBase", "Edit16", F::kField, "0.00", "insurance-charge", "the insurance charge", {}, I::kAmount},
-      {"InsuranceRate", "Edit17", F::kField, "0.00", "insurance-rate", "the insurance rate charge", {}, I::kAmount},
+      {"InsuranceBase", "Edit16", F::kField, "0.00", "insurance-charge", "the insurance charge", {}, I::kAmount, 0, true, kAmountRange},
+      {"InsuranceRate", "Edit17", F::kField, "0.00", "insurance-rate", "the insurance rate charge", {}, I::kAmount, 0, true, kAmountRange},
       {"InsuranceMinimum", "Edit18", F::kField, "0.00", "insurance-minimum", "the insurance minimum charge", {},
-       I::kAmount},
+       I::kAmount, 0, true, kAmountRange},
       {"InsuranceLabel", "Edit19", F::kField, "Insurance Charge:", "insurance-caption",
        "insurance caption displayed in the shopping cart"},
   };
@@ -122,6 +123,22 @@ const ShippingValue* FindShippingValue(const std::string& name) {
 std::string WithDefault(const ShippingValue& value, const std::string& stored) {
   if (!stored.empty() || !value.default_text) return stored;
   return value.default_text;
+}
+
+std::string ShippingRangeProblem(const ShippingValue& value, const std::string& text) {
+  if (!value.range.Limited()) return {};
+  if (value.form == ValueForm::kList) {
+    for (const std::string& entry : TextToList(text)) {
+      const std::string rate = SplitChoiceEntry(entry, 1);
+      if (rate.find_first_not_of(" \t") == std::string::npos) continue;
+      const std::string problem = TypedRangeProblem(rate, value.range);
+      if (!problem.empty()) return "the rate of " + SplitChoiceEntry(entry, 0) + " " + problem;
+    }
+    return {};
+  }
+  if (text.find_first_not_of(" \t") == std::string::npos) return {};
+  const std::string problem = TypedRangeProblem(text, value.range);
+  return problem.empty() ? "" : "the amount " + problem;
 }
 
 const MethodTexts& MethodText(int method) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "services/typed_fields.h"
+#include "storefront/value_range.h"
 
 namespace quillcart {
 
@@ -40,7 +41,8 @@ enum class FieldInput {
 // One shipping value: how it is stored, which control of TShipping shows it,
 // what the command line calls it, how long or which numbers it may be, and
 // whether the upload sends it. The command line's flags and checks, the
-// upload's list of values and the dialog's field lengths all come from here.
+// upload's list of values and the dialog's field lengths and ranges all come
+// from here.
 struct ShippingValue {
   const char* name;     // the stored name
   const char* control;  // object name in TShipping; radio sets as "A|B|C"
@@ -55,6 +57,8 @@ struct ShippingValue {
   FieldInput input = FieldInput::kText;  // kField only
   std::size_t max_length = 0;            // of a field; 0: no limit
   bool uploaded = true;                  // read by the upload
+  // The amounts it takes: a field's number, or each rate of a choice list.
+  ValueRange range = kNoRange;
 };
 
 // Every value of the shipping dialog, in the order SaveSettings writes them.
@@ -89,6 +93,11 @@ const ShippingValue* FindShippingValue(const std::string& name);
 
 // The stored text, or the entry's default when it is empty.
 std::string WithDefault(const ShippingValue& value, const std::string& stored);
+
+// What is wrong with a value's text (as it would be stored) against its
+// range: an amount field's number, or each rate of a choice list. The empty
+// text when it is within the range (or empty, or the value has none).
+std::string ShippingRangeProblem(const ShippingValue& value, const std::string& text);
 
 // ---- Shipping methods --------------------------------------------------
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "storefront/value_range.h"
+
 namespace quillcart {
 namespace {
 
@@ -141,6 +143,10 @@ OptionRowProblem CheckOptionRows(const GridList& list) {
     const std::string price = GetCell(list, grid_row, 1);
     if (price.find_first_not_of(" \t") != std::string::npos && !MoneyNumber(price))
       return {NotANumberMessage(price), grid_row, 1};
+    if (price.find_first_not_of(" \t") != std::string::npos) {
+      const std::string range = RangeProblem(*MoneyNumber(price), kAdjustmentRange);
+      if (!range.empty()) return {"The option price " + price + " " + range, grid_row, 1};
+    }
     if (label.find_first_not_of(" \t") == std::string::npos)
       return {"Every option choice needs a label: enter one for the choice priced at " + price +
                   ", or remove its row.",

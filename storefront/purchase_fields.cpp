@@ -13,27 +13,34 @@ namespace {
 
 using Kind = PurchaseFieldKind;
 
+// The quantity a lock fixes: more than nothing, at most one cart line.
+constexpr ValueRange kLockRange{0.001, kMaxLineQuantity, false};
+// What the weight box's seven characters can hold.
+constexpr ValueRange kWeightRange{0, 9999999, false};
+// The personal message box's two-digit width and height.
+constexpr ValueRange kMessageSizeRange{0, 99, true};
+
 const std::vector<PurchaseFieldInfo> kFields = {
-    {"sku", Kind::kText, "product identifier (ESku)"},
-    {"description", Kind::kText, "line description (EDescription)"},
-    {"price", Kind::kNumber, "unit price, e.g. 12.50 or $12.50"},
-    {"weight", Kind::kNumber, "unit weight"},
-    {"caption", Kind::kText, "caption of a form button"},
-    {"image", Kind::kText, "picture of an image button: a web address, or a path relative to the page"},
+    {"sku", Kind::kText, "product identifier (ESku)", 799},
+    {"description", Kind::kText, "line description (EDescription)", 799},
+    {"price", Kind::kNumber, "unit price, e.g. 12.50 or $12.50", 0, kAmountRange},
+    {"weight", Kind::kNumber, "unit weight", 7, kWeightRange},
+    {"caption", Kind::kText, "caption of a form button", 255},
+    {"image", Kind::kText, "picture of an image button: a web address, or a path relative to the page", 255},
     {"taxable", Kind::kSwitch, "the product is taxable (default yes)"},
     {"free-shipping", Kind::kSwitch, "no shipping is charged for the product"},
     {"no-cart-jump", Kind::kSwitch, "stay on the page instead of showing the cart"},
     {"quantity-box", Kind::kSwitch, "a quantity box beside the button"},
-    {"quantity-lock", Kind::kNumber, "the fixed quantity a shopper buys (empty: none)"},
+    {"quantity-lock", Kind::kNumber, "the fixed quantity a shopper buys (empty: none)", 7, kLockRange},
     {"no-minimums", Kind::kSwitch, "the product does not count towards minimums"},
     {"whole-quantities", Kind::kSwitch, "only whole quantities may be bought"},
     {"option-style", Kind::kText, "options as drop-down lists (list) or radio buttons (radio)"},
-    {"option", Kind::kList, "an option GROUP:LABEL[:ADJUSTMENT]; repeat for each choice"},
-    {"break", Kind::kList, "a quantity discount QUANTITY:PRICE; repeat for each break"},
-    {"message", Kind::kText, "prompt of the personal message box (empty: no box)"},
-    {"message-cols", Kind::kNumber, "width of the personal message box in characters"},
-    {"message-rows", Kind::kNumber, "height of the personal message box in lines"},
-    {"continue", Kind::kText, "continue-shopping address, starting with http:// (empty: the default)"},
+    {"option", Kind::kList, "an option GROUP:LABEL[:ADJUSTMENT]; repeat for each choice", 0, kAdjustmentRange},
+    {"break", Kind::kList, "a quantity discount QUANTITY:PRICE; repeat for each break", 0, kAmountRange},
+    {"message", Kind::kText, "prompt of the personal message box (empty: no box)", 80},
+    {"message-cols", Kind::kNumber, "width of the personal message box in characters", 2, kMessageSizeRange},
+    {"message-rows", Kind::kNumber, "height of the personal message box in lines", 2, kMessageSizeRange},
+    {"continue", Kind::kText, "continue-shopping address, starting with http:// (empty: the default)", 50},
 };
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -60,8 +67,18 @@ bool IsWholeNumber(const std::string& text) {
   return true;
 }
 
+// Written only with the characters of a number: a tail that reads as an
+// adjustment the merchant meant, even when it is none ("1e309", "1..5").
+bool LooksLikeNumber(const std::string& text) {
+  const std::string t = Trim(text);
+  return !t.empty() && t.find_first_not_of("+-$.0123456789eE ") == std::string::npos &&
+         t.find_first_of("0123456789") != std::string::npos;
+}
+
 // GROUP:LABEL[:ADJUSTMENT]; the adjustment is the part after the last ":"
-// when it is a number, so a label may itself hold a ":".
+// when it is a number, so a label may itself hold a ":". A tail written as a
+// number that is none (or one too large) leaves `adjustment` holding it, so
+// the range check refuses it rather than the label taking it.
 bool SplitOption(const std::string& text, std::string& group, std::string& label, std::string& adjustment) {
   std::size_t first = text.find(':');
   if (first == std::string::npos) return false;
@@ -70,9 +87,10 @@ bool SplitOption(const std::string& text, std::string& group, std::string& label
   adjustment = "0";
   std::size_t last = label.rfind(':');
   if (last != std::string::npos) {
-    std::optional<std::string> number = PriceText(label.substr(last + 1));
-    if (number) {
-      adjustment = *number;
+    const std::string tail = label.substr(last + 1);
+    std::optional<std::string> number = PriceText(tail);
+    if (number || LooksLikeNumber(tail)) {
+      adjustment = number ? *number : Trim(tail);
       label.erase(last);
     }
   }
@@ -85,6 +103,9 @@ std::string ApplyOne(const PurchaseFieldInfo& field, const std::string& text, Pu
   const std::string problem_prefix = name + ": " + Quoted(text);
   bool on = true;
   if (field.kind == Kind::kSwitch && !ParseSwitch(text, on)) return problem_prefix + " is not yes or no";
+  if (field.kind == Kind::kText && field.max_length != 0 && text.size() > field.max_length)
+    return name + ": takes at most " + std::to_string(field.max_length) + " characters, not " +
+           std::to_string(text.size());
 
   if (name == "sku") {
     v.sku = text;
@@ -135,6 +156,8 @@ std::string ApplyOne(const PurchaseFieldInfo& field, const std::string& text, Pu
     std::string group, label, adjustment;
     if (!SplitOption(text, group, label, adjustment))
       return problem_prefix + " is not GROUP:LABEL[:ADJUSTMENT]";
+    const std::string range = TypedRangeProblem(adjustment, field.range);
+    if (!range.empty()) return problem_prefix + ": the adjustment " + range;
     // The option list keeps groups in "<" ">" and writes labels into
     // attribute values: the grid refuses these keys too.
     if ((group + label).find_first_of("\"<>") != std::string::npos)
@@ -158,6 +181,8 @@ std::string ApplyOne(const PurchaseFieldInfo& field, const std::string& text, Pu
     std::optional<std::string> price =
         colon == std::string::npos ? std::nullopt : PriceText(text.substr(colon + 1));
     if (!IsWholeNumber(quantity) || !price) return problem_prefix + " is not QUANTITY:PRICE";
+    const std::string range = TypedRangeProblem(quantity, kBreakQuantityRange);
+    if (!range.empty()) return problem_prefix + ": the quantity " + range;
     if (first_use) v.quantity_rows.clear();
     v.quantity_rows.push_back(quantity + "~" + *price);
     v.quantity_discount = true;
@@ -166,6 +191,8 @@ std::string ApplyOne(const PurchaseFieldInfo& field, const std::string& text, Pu
     v.message_caption = text;
   } else if (name == "message-cols" || name == "message-rows") {
     if (!IsWholeNumber(Trim(text))) return problem_prefix + " is not a whole number";
+    const std::string range = TypedRangeProblem(text, field.range);
+    if (!range.empty()) return problem_prefix + " " + range;
     (name == "message-cols" ? v.message_width : v.message_height) = Trim(text);
   } else if (name == "continue") {
     v.continue_on = !text.empty();
@@ -186,12 +213,22 @@ std::string FieldOfBox(const std::string& box, bool image_button) {
   if (box == "CPrice") return "price";
   if (box == "EFixedQuantity") return "quantity-lock";
   if (box == "gDraw") return "option";
+  if (box == "gQty") return "break";
+  if (box == "EWeight") return "weight";
+  if (box == "EPersonalWidth") return "message-cols";
+  if (box == "EPersonalHeight") return "message-rows";
   return box;
 }
 
 }  // namespace
 
 const std::vector<PurchaseFieldInfo>& PurchaseFields() { return kFields; }
+
+const PurchaseFieldInfo& PurchaseField(const std::string& name) {
+  for (const PurchaseFieldInfo& field : kFields)
+    if (name == field.name) return field;
+  return kFields.front();
+}
 
 const PurchaseFieldInfo* FindPurchaseField(const std::string& name) {
   std::string folded = FoldCase(name);

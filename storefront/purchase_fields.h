@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "storefront/purchase_form_values.h"
+#include "storefront/value_range.h"
 
 namespace quillcart {
 
@@ -25,10 +26,23 @@ struct PurchaseFieldInfo {
   const char* name;  // flag name without "--", column header
   PurchaseFieldKind kind;
   const char* help;
+  // The dialog's box takes at most this many characters, and so does the
+  // command line for a text; 0: no limit.
+  std::size_t max_length = 0;
+  // The numbers the field takes (a list field: its amounts); the dialog's OK
+  // checks the same range.
+  ValueRange range = kNoRange;
 };
 
 // Every field, in the order the dialog shows them.
 const std::vector<PurchaseFieldInfo>& PurchaseFields();
+
+// The field's entry by its exact name; the field must exist.
+const PurchaseFieldInfo& PurchaseField(const std::string& name);
+
+// The quantity of a discount typed on the command line, as the grid's box
+// of seven digits takes it; its price takes the range of the "break" field.
+inline constexpr ValueRange kBreakQuantityRange{1, 9999999, true};
 
 // The field named `name` (letter case ignored; a list field also answers to
 // its name followed by digits, "option2"), or null.

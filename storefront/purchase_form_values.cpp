@@ -1,5 +1,6 @@
 #include "storefront/purchase_form_values.h"
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -7,9 +8,11 @@
 #include "services/text_ops.h"
 #include "storefront/picture_path.h"
 #include "storefront/purchase_button.h"
+#include "storefront/purchase_fields.h"
 #include "storefront/purchase_writer.h"
 #include "storefront/quantity_grid.h"
 #include "storefront/store_button.h"
+#include "storefront/value_range.h"
 
 namespace quillcart {
 namespace {
@@ -18,6 +21,33 @@ std::string FormatNumber(double value) { return FormatGeneralNumber(value); }
 
 bool IsBlankText(const std::string& text) {
   return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+bool HasControlCharacter(const std::string& text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+  return false;
+}
+
+// The first quantity discount row whose quantity or price is out of range.
+PurchaseFormProblem CheckQuantityRows(const GridList& rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::size_t tilde = rows[i].find('~');
+    const std::string quantity = rows[i].substr(0, tilde);
+    const std::string price = tilde == std::string::npos ? "" : rows[i].substr(tilde + 1);
+    const int grid_row = static_cast<int>(i) + 1;
+    // A break beyond any cart's quantity never applies, so only a break at
+    // no quantity is wrong; a cell still empty is left to the grid.
+    const std::optional<double> at = MoneyNumber(quantity);
+    if (at && (*at < 1 || std::floor(*at) != *at))
+      return {"The discount quantity " + quantity + " must be a whole number of at least 1",
+              PurchasePage::kQuantityDiscount, "gQty", grid_row, 0};
+    if (IsBlankText(price)) continue;
+    const std::string problem = TypedRangeProblem(price, PurchaseField("break").range);
+    if (!problem.empty())
+      return {"The discount price " + price + " " + problem, PurchasePage::kQuantityDiscount, "gQty", grid_row, 1};
+  }
+  return {};
 }
 
 }  // namespace
@@ -73,9 +103,45 @@ PurchaseFormProblem CheckPurchaseForm(const PurchaseFormValues& v) {
     return {"The Product Price must be a number", PurchasePage::kDetails, "CPrice"};
   if (v.quantity_lock && !v.fixed_quantity.empty() && !MoneyNumber(v.fixed_quantity))
     return {"The Fixed Quantity must be a number", PurchasePage::kQuantityOptions, "EFixedQuantity"};
+  // Every number within what the service takes and the markup can show.
+  if (HasControlCharacter(v.sku))
+    return {"The Product Identifier cannot hold a control character", PurchasePage::kDetails, "ESku"};
+  if (HasControlCharacter(v.description))
+    return {"The Line Description cannot hold a control character", PurchasePage::kDetails, "EDescription"};
+  if (!v.price.empty()) {
+    const std::string problem = TypedRangeProblem(v.price, PurchaseField("price").range);
+    if (!problem.empty()) return {"The Product Price " + problem, PurchasePage::kDetails, "CPrice"};
+  }
+  if (const std::optional<double> weight = StrictNumber(v.weight)) {
+    const std::string problem = RangeProblem(*weight, PurchaseField("weight").range);
+    if (!problem.empty()) return {"The Weight " + problem, PurchasePage::kDetails, "EWeight"};
+  }
+  if (v.quantity_lock && !v.fixed_quantity.empty()) {
+    const std::string problem = TypedRangeProblem(v.fixed_quantity, PurchaseField("quantity-lock").range);
+    if (!problem.empty()) return {"The Fixed Quantity " + problem, PurchasePage::kQuantityOptions, "EFixedQuantity"};
+  }
+  if (v.quantity_discount) {
+    PurchaseFormProblem row = CheckQuantityRows(v.quantity_rows);
+    if (!row.message.empty()) return row;
+  }
   if (v.options_enabled) {
     const OptionRowProblem row = CheckOptionRows(v.option_rows);
     if (row.row > 0) return {row.message, PurchasePage::kOptions, "gDraw", row.row, row.column};
+  }
+  // A choice may lower the price, never below nothing: the cart would owe
+  // the shopper.
+  if (v.options_enabled) {
+    const double price = MoneyNumber(v.price).value_or(0);
+    for (std::size_t i = 0; i < v.option_rows.size(); ++i) {
+      const std::string& row = v.option_rows[i];
+      if (row.empty() || row[0] == '<') continue;
+      const std::size_t tilde = row.find('~');
+      if (tilde == std::string::npos) continue;
+      const std::optional<double> adjustment = MoneyNumber(row.substr(tilde + 1));
+      if (adjustment && price + *adjustment < 0)
+        return {"The option " + row.substr(0, tilde) + " takes the price below 0", PurchasePage::kOptions, "gDraw",
+                static_cast<int>(i) + 1, 1};
+    }
   }
   return CheckMarkupFields(v);
 }

@@ -907,6 +907,18 @@ void TShipping::ChargeRule(bool insurance) {
 // ---- OK ----------------------------------------------------------------
 
 void TShipping::OkClick() {
+  // The amounts the command line refuses are refused here too, before
+  // anything is saved.
+  for (const StoreValue& stored : ShippingStoreValues(Values())) {
+    const ShippingValue* value = FindShippingValue(stored.name);
+    if (!value || !value->flag) continue;
+    const std::string problem = ShippingRangeProblem(*value, stored.text);
+    if (problem.empty()) continue;
+    Prompts().Message({"Warning", std::string(value->help) + ": " + problem, PromptButtons::kOk,
+                       PromptIcon::kWarning, this});
+    if (auto* control = findChild<QWidget*>(QString::fromLatin1(value->control))) control->setFocus();
+    return;
+  }
   SaveSettings();
   if (UploadShippingSettings(this, post_timeout_, post_attempts_) != ShippingUploadOutcome::kDone) return;
   Prompts().Message({kShippingUploadedCaption, kShippingUploadedText, PromptButtons::kOk, PromptIcon::kNone, this});

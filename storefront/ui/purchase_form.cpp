@@ -13,7 +13,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-
 #include "services/library_state.h"
 #include "services/prompts.h"
 #include "services/store.h"
@@ -23,6 +22,7 @@
 #include "services/ui/placed_widgets.h"
 #include "services/ui/qt_text.h"
 #include "storefront/picture_path.h"
+#include "storefront/purchase_fields.h"
 #include "storefront/ui/button_pictures.h"
 #include "storefront/ui/list_grid.h"
 
@@ -44,6 +44,9 @@ Widget* Named(Widget* widget, const char* name, int help_number = 0) {
   if (help_number != 0) SetHelpNumber(widget, help_number);
   return widget;
 }
+
+// A box's length, as the command line takes the same field.
+int BoxLength(const char* field) { return static_cast<int>(PurchaseField(field).max_length); }
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name, int help, QRect geometry, int max_length, KeyRule rule) {
   auto* edit = Named(new QLineEdit(parent), name, help);
@@ -155,16 +158,16 @@ TPurchaseForm::~TPurchaseForm() {
 
 void TPurchaseForm::BuildDetails(QWidget* p) {
   MakeLabel(p, "Label3", QString::fromLatin1("Product Identifier (SKU):"), {10, 14, 0, 0});
-  sku_ = MakeEdit(p, "ESku", 1, QRect(170, 10, 250, 22), 799, NoQuotesKey);
+  sku_ = MakeEdit(p, "ESku", 1, QRect(170, 10, 250, 22), BoxLength("sku"), NoQuotesKey);
   MakeLabel(p, "Label4", QString::fromLatin1("Product Price: $"), {10, 42, 0, 0});
   price_ = MakeEdit(p, "CPrice", 2, QRect(170, 38, 100, 22), 0, nullptr);
   price_->installEventFilter(this);
   price_error_ = MakeNumberError(p, "CPriceError", 276, 42);
   connect(price_, &QLineEdit::textChanged, this, &TPurchaseForm::ShowNumberErrors);
   MakeLabel(p, "Label5", QString::fromLatin1("Line Description:"), {10, 70, 0, 0});
-  description_ = MakeEdit(p, "EDescription", 3, QRect(170, 66, 250, 22), 799, NoDoubleQuoteKey);
+  description_ = MakeEdit(p, "EDescription", 3, QRect(170, 66, 250, 22), BoxLength("description"), NoDoubleQuoteKey);
   MakeLabel(p, "Label6", QString::fromLatin1("Shipping Weight:"), {10, 98, 0, 0});
-  weight_ = MakeEdit(p, "EWeight", 4, QRect(170, 94, 100, 22), 7, NumberBoxKey);
+  weight_ = MakeEdit(p, "EWeight", 4, QRect(170, 94, 100, 22), BoxLength("weight"), NumberBoxKey);
 
   free_shipping_ = MakeCheck<QCheckBox>(p, "CBFreeShipping", "Free Shipping", 5, 10, 126);
   non_tax_ = MakeCheck<QCheckBox>(p, "CBNonTax", "Non Taxable", 6, 140, 126);
@@ -177,7 +180,7 @@ void TPurchaseForm::BuildDetails(QWidget* p) {
   relative_->addItems({QStringLiteral("Load image relative to this page"), QStringLiteral("Load image from the web")});
   relative_->setGeometry(240, 186, 180, 24);
 
-  image_path_ = MakeEdit(p, "EImagePath", 11, QRect(10, 228, 380, 22), 255, NoQuotesKey);
+  image_path_ = MakeEdit(p, "EImagePath", 11, QRect(10, 228, 380, 22), BoxLength("image"), NoQuotesKey);
   browse_ = MakePictureButton(p, "SBBrowsePath", ButtonPicture::kBrowse, 0, QStringLiteral("Browse"));
   browse_->setGeometry(394, 226, 26, 26);
   browse_->setEnabled(false);
@@ -225,7 +228,7 @@ void TPurchaseForm::BuildQuantityOptions(QWidget* p) {
   quantity_lock_ = MakeCheck<QCheckBox>(p, "CBQLock", "Enable Quantity Lock", 19, 10, 44);
   label1_ = MakeLabel(p, "Label1", QString::fromLatin1("Enter Fixed Quantity:"), {30, 72, 0, 0});
   label1_->setEnabled(false);
-  fixed_quantity_ = MakeEdit(p, "EFixedQuantity", 22, QRect(170, 68, 80, 22), 7, LockBoxKey);
+  fixed_quantity_ = MakeEdit(p, "EFixedQuantity", 22, QRect(170, 68, 80, 22), BoxLength("quantity-lock"), LockBoxKey);
   lock_error_ = MakeNumberError(p, "EFixedQuantityError", 256, 72);
   connect(fixed_quantity_, &QLineEdit::textChanged, this, &TPurchaseForm::ShowNumberErrors);
   fixed_quantity_->setEnabled(false);
@@ -253,18 +256,18 @@ void TPurchaseForm::BuildQuantityDiscount(QWidget* p) {
 void TPurchaseForm::BuildPersonalize(QWidget* p) {
   personal_message_ = MakeCheck<QCheckBox>(p, "CBPersonalMessage", "Enable Personal Message", 25, 10, 10);
   label11_ = MakeLabel(p, "Label11", QString::fromLatin1("Caption:"), {30, 40, 0, 0});
-  message_caption_ = MakeEdit(p, "EPersonalMessage", 26, QRect(170, 36, 250, 22), 80, NoDoubleQuoteKey);
+  message_caption_ = MakeEdit(p, "EPersonalMessage", 26, QRect(170, 36, 250, 22), BoxLength("message"), NoDoubleQuoteKey);
   label12_ = MakeLabel(p, "Label12", QString::fromLatin1("Width in Characters:"), {30, 68, 0, 0});
-  message_width_ = MakeEdit(p, "EPersonalWidth", 27, QRect(170, 64, 40, 22), 2, DigitBoxKey);
+  message_width_ = MakeEdit(p, "EPersonalWidth", 27, QRect(170, 64, 40, 22), BoxLength("message-cols"), DigitBoxKey);
   label13_ = MakeLabel(p, "Label13", QString::fromLatin1("Number of Lines:"), {30, 96, 0, 0});
-  message_height_ = MakeEdit(p, "EPersonalHeight", 28, QRect(170, 92, 40, 22), 2, DigitBoxKey);
+  message_height_ = MakeEdit(p, "EPersonalHeight", 28, QRect(170, 92, 40, 22), BoxLength("message-rows"), DigitBoxKey);
   continue_off_ =
       MakeCheck<QRadioButton>(p, "rbContinueShopOff", "Use Default Continue Shopping Link", 35, 10, 134);
   continue_on_ = MakeCheck<QRadioButton>(p, "rbContinueShopOn", "Use URL Continue Shopping Link", 36, 10, 158);
   continue_off_->setChecked(true);
   label14_ = MakeLabel(p, "Label14", QString::fromLatin1("Continue Shopping Link URL:"), {30, 188, 0, 0});
   label14_->setEnabled(false);
-  continue_url_ = MakeEdit(p, "EContinueShopping", 29, QRect(30, 208, 390, 22), 50, NoDoubleQuoteKey);
+  continue_url_ = MakeEdit(p, "EContinueShopping", 29, QRect(30, 208, 390, 22), BoxLength("continue"), NoDoubleQuoteKey);
   continue_url_->setEnabled(false);
 
   connect(personal_message_, &QCheckBox::clicked, this, &TPurchaseForm::PersonalMessageRule);

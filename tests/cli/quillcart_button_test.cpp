@@ -126,8 +126,9 @@ TEST_F(CliButtonTest, RefusalsAndUsageErrorsSayWhy) {
       {"price that is not one", {"button", "purchase", "--sku", "B1", "--description", "x", "--price", "cheap"},
        kRefused, "price: \"cheap\" is not a price"},
       {"too long for a page editor",
-       {"button", "purchase", "--sku", "B1", "--description", std::string(2100, 'd'), "--price", "1", "--message",
-        std::string(2100, 'm')},
+       {"button", "purchase", "--sku", std::string(799, 's'), "--description", std::string(799, 'd'), "--price", "1",
+        "--option", "Size:" + std::string(900, 'a'), "--option", "Size:" + std::string(900, 'b'), "--option",
+        "Size:" + std::string(900, 'c')},
        kRefused, "takes at most 4095"},
       {"unknown flag", {"button", "purchase", "--skus", "B1"}, kRefused, "did you mean --sku?"},
       {"unknown command", {"buton", "purchase"}, kRefused, "did you mean button?"},
@@ -142,6 +143,47 @@ TEST_F(CliButtonTest, RefusalsAndUsageErrorsSayWhy) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
   }
+}
+
+// A value that would make a wrong button, or one whose amount the service
+// refuses, is refused naming the flag and what it takes; no file appears.
+TEST_F(CliButtonTest, ValuesOutsideTheirRangeAreRefusedAndNothingIsWritten) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--price", "-5"}, "--price: The Product Price must be a number from 0 to 99999999.99"},
+      {{"--price", "92233720368547758.07"}, "--price: The Product Price must be a number from 0 to 99999999.99"},
+      {{"--weight", "99999999999999999999"}, "--weight: The Weight must be a number from 0 to 9999999"},
+      {{"--quantity-lock", "99999999999999999999"}, "--quantity-lock: The Fixed Quantity must be a number from 0.001"},
+      {{"--message", "Note", "--message-cols", "99999999999999999999"},
+       "--message-cols: \"99999999999999999999\" must be a whole number from 0 to 99"},
+      {{"--message", "Note", "--message-rows", "100"}, "--message-rows: \"100\" must be a whole number from 0 to 99"},
+      {{"--option", "Size:Large:1e309"}, "--option: \"Size:Large:1e309\": the adjustment must be a number from"},
+      {{"--option", "Size:Small:-3"}, "--option: The option Small takes the price below 0"},
+      {{"--break", "5:-1"}, "--break: The discount price -1 must be a number from 0 to 99999999.99"},
+      {{"--break", "0:1"}, "--break: \"0:1\": the quantity must be a whole number from 1 to 9999999"},
+      {{"--sku", "MF\t100"}, "--sku: The Product Identifier cannot hold a control character"},
+      {{"--description", "Morning\nFog"}, "--description: The Line Description cannot hold a control character"},
+      {{"--sku", std::string(800, 's')}, "--sku: takes at most 799 characters"},
+      {{"--continue", "http://shop.example/" + std::string(40, 'c')}, "--continue: takes at most 50 characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args = {"button", "purchase", "--sku", "B1", "--description", "Mug", "--price", "1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"--out", Path("refused.html")});
+    CliRun run = Quillcart(args);
+    EXPECT_EQ(run.code, kRefused);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("refused.html")));
+  }
+  // The edges of each range are taken.
+  CliRun edges = Quillcart({"button", "purchase", "--sku", "B1", "--description", "Mug", "--price", "99999999.99",
+                            "--weight", "9999999", "--quantity-lock", "100000", "--break", "100000:0", "--option",
+                            "Size:Small:-99999999.99", "--message", "Note", "--message-cols", "99"});
+  EXPECT_EQ(edges.code, 0) << edges.err;
 }
 
 TEST_F(CliButtonTest, WithoutAnAccountNoButtonIsWritten) {

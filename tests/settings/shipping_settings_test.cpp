@@ -421,5 +421,34 @@ TEST(CalculationExample, QuantityAndOrderTotalUseTheirSamples) {
   EXPECT_EQ(MakeCalculationExample(3, "1", "1", "1").text, "");
 }
 
+// The range the dialog's OK and the command line both check: every amount
+// field, and every rate of a choice list.
+TEST(ShippingValues, AmountsOutsideTheirRangeAreNamed) {
+  struct Case {
+    const char* value;
+    const char* text;
+    const char* problem;  // empty: within the range
+  };
+  const Case cases[] = {
+      {"OWgt", "99999999999999999999", "the amount must be a number from 0 to 99999999.99"},
+      {"HandlingBase", "100000000", "the amount must be a number from 0 to 99999999.99"},
+      {"HandlingBase", "99999999.99", ""},
+      {"InsuranceMinimum", "", ""},
+      {"UPSFallPrice", "1.5", ""},
+      {"OShp", "Ground = $5;\r\nAir = $1E30;\r\n", "the rate of Air must be a number from 0 to 99999999.99"},
+      {"OBaseChart", "Ground = $5;\r\n", ""},
+      {"OSmg", "anything at all", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " " + c.text);
+    const ShippingValue* value = FindShippingValue(c.value);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(ShippingRangeProblem(*value, c.text), c.problem);
+  }
+  // Every amount field has its range: none can be forgotten.
+  for (const ShippingValue& value : ShippingValues())
+    if (value.form == ValueForm::kField && value.input == FieldInput::kAmount) EXPECT_TRUE(value.range.Limited()) << value.name;
+}
+
 }  // namespace
 }  // namespace quillcart

@@ -54,6 +54,83 @@ TEST(PurchaseFormValues, FieldsThatWouldBreakTheMarkupStopOk) {
   EXPECT_EQ(CheckPurchaseForm(v).message, "");
 }
 
+// Numbers the service would refuse or the markup cannot show stop OK on
+// their box, with the range in the message; the command line reads the
+// same ranges.
+TEST(PurchaseFormValues, NumbersOutsideTheirRangeStopOk) {
+  struct Case {
+    const char* name;
+    void (*spoil)(PurchaseFormValues&);
+    const char* message;
+    PurchasePage page;
+    const char* focus;
+    int grid_row = 0;
+  };
+  const Case cases[] = {
+      {"negative price", [](PurchaseFormValues& v) { v.price = "-5"; },
+       "The Product Price must be a number from 0 to 99999999.99", PurchasePage::kDetails, "CPrice"},
+      {"price past any order", [](PurchaseFormValues& v) { v.price = "92233720368547758.07"; },
+       "The Product Price must be a number from 0 to 99999999.99", PurchasePage::kDetails, "CPrice"},
+      {"huge weight", [](PurchaseFormValues& v) { v.weight = "1E20"; },
+       "The Weight must be a number from 0 to 9999999", PurchasePage::kDetails, "EWeight"},
+      {"huge lock",
+       [](PurchaseFormValues& v) {
+         v.quantity_lock = true;
+         v.fixed_quantity = "1E20";
+       },
+       "The Fixed Quantity must be a number from 0.001 to 100000", PurchasePage::kQuantityOptions, "EFixedQuantity"},
+      {"negative break price",
+       [](PurchaseFormValues& v) {
+         v.quantity_discount = true;
+         v.quantity_rows = {"2~4", "5~-1"};
+       },
+       "The discount price -1 must be a number from 0 to 99999999.99", PurchasePage::kQuantityDiscount, "gQty", 2},
+      {"break at no quantity",
+       [](PurchaseFormValues& v) {
+         v.quantity_discount = true;
+         v.quantity_rows = {"0~4"};
+       },
+       "The discount quantity 0 must be a whole number of at least 1", PurchasePage::kQuantityDiscount, "gQty", 1},
+      {"adjustment past any order",
+       [](PurchaseFormValues& v) {
+         v.options_enabled = true;
+         v.option_rows = {"<Size>", "Large~1E300"};
+       },
+       "The option price 1E300 must be a number from -99999999.99 to 99999999.99", PurchasePage::kOptions, "gDraw",
+       2},
+      {"adjustment below nothing",
+       [](PurchaseFormValues& v) {
+         v.price = "5";
+         v.options_enabled = true;
+         v.option_rows = {"<Size>", "Small~-2", "Tiny~-19.95"};
+       },
+       "The option Tiny takes the price below 0", PurchasePage::kOptions, "gDraw", 3},
+      {"tab in the identifier", [](PurchaseFormValues& v) { v.sku = "MF\t100"; },
+       "The Product Identifier cannot hold a control character", PurchasePage::kDetails, "ESku"},
+      {"line break in the description", [](PurchaseFormValues& v) { v.description = "Blue\r\nmug"; },
+       "The Line Description cannot hold a control character", PurchasePage::kDetails, "EDescription"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PurchaseFormValues v = FormValuesFromButton(testing::BlueMug());
+    c.spoil(v);
+    PurchaseFormProblem problem = CheckPurchaseForm(v);
+    EXPECT_EQ(problem.message, c.message);
+    EXPECT_EQ(problem.page, c.page);
+    EXPECT_EQ(problem.focus, c.focus);
+    EXPECT_EQ(problem.grid_row, c.grid_row);
+  }
+  // The edges themselves pass.
+  PurchaseFormValues v = FormValuesFromButton(testing::BlueMug());
+  v.price = "99999999.99";
+  v.weight = "0";
+  v.quantity_lock = true;
+  v.fixed_quantity = "100000";
+  v.options_enabled = true;
+  v.option_rows = {"<Size>", "Small~-99999999.99"};
+  EXPECT_EQ(CheckPurchaseForm(v).message, "");
+}
+
 TEST(FormatPriceText, GivesTwoDecimalsAtLeast) {
   EXPECT_EQ(FormatPriceText("12"), "12.00");
   EXPECT_EQ(FormatPriceText("12.5"), "12.50");

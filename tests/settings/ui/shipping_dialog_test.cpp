@@ -183,6 +183,39 @@ TEST_F(ShippingDialogTest, ARefusingServiceKeepsTheDialogOpenWithTheWarning) {
   EXPECT_EQ(ReadAccountValue("OWgt"), "1.25");
 }
 
+// An amount past what the command line takes stops OK with the range, before
+// anything is saved or the password asked.
+TEST_F(ShippingDialogTest, AnAmountPastItsRangeStopsOkAndSavesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(QWidget*)> spoil;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"unit rate",
+       [](QWidget* dialog) { Child<QLineEdit>(dialog, "Edit4")->setText(QStringLiteral("99999999999999999999")); },
+       "rate calculation: the rate charged per unit: the amount must be a number from 0 to 99999999.99"},
+      {"handling charge", [](QWidget* dialog) { Child<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("100000000")); },
+       "the handling charge: the amount must be a number from 0 to 99999999.99"},
+      {"user choice rate",
+       [](QWidget* dialog) { Child<QListWidget>(dialog, "ListBox2")->addItem(QStringLiteral("Air = $1E30;")); },
+       "the rate of Air must be a number from 0 to 99999999.99"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompts_.ExpectMessage(c.message);
+    EXPECT_EQ(Run([&c](QWidget* dialog) {
+                c.spoil(dialog);
+                Click(dialog, "Button2");
+                EXPECT_TRUE(dialog->isVisible());
+                Click(dialog, "Button1");
+              }),
+              0);
+    EXPECT_EQ(prompts_.shown().back().caption, "Warning");
+    EXPECT_EQ(ReadAccountValue("OSta"), "") << "nothing saved";
+  }
+}
+
 // Everything through the scripted prompter but the busy work, which runs as
 // the product runs it: on a worker, with the windows painting meanwhile.
 class QtBusyPrompter final : public Prompter {

@@ -238,7 +238,19 @@ INSTANTIATE_TEST_SUITE_P(
                       Click(d, "RadioButton2");
                       Type(d, "EImagePath", "images/a.gif");
                     },
-                    "The Image Path must be a fully qualified URL starting with http://", 0, "EImagePath"}),
+                    "The Image Path must be a fully qualified URL starting with http://", 0, "EImagePath"},
+        OkCheckCase{"PriceBelowNothing",
+                    [](QWidget* d) {
+                      FillB1(d);
+                      Type(d, "CPrice", "-5");
+                    },
+                    "The Product Price must be a number from 0 to 99999999.99", 0, "CPrice"},
+        OkCheckCase{"PriceBeyondAnyOrder",
+                    [](QWidget* d) {
+                      FillB1(d);
+                      Type(d, "CPrice", "92233720368547758.07");
+                    },
+                    "The Product Price must be a number from 0 to 99999999.99", 0, "CPrice"}),
     [](const ::testing::TestParamInfo<OkCheckCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PurchaseDialogTest, ContinueLinkWithSchemeInCapitalsIsTaken) {
