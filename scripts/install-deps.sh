@@ -7,7 +7,7 @@ pkgs=(
   libsqlite3-dev libcurl4-openssl-dev libjpeg62-turbo-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libboost-dev
   clang libclang-rt-14-dev
-  xdg-utils python3 python3-html5lib chromium
+  xdg-utils python3 python3-html5lib chromium chromium-driver firefox-esr
   dpkg-dev
   dbus dbus-daemon dbus-bin
 )

@@ -51,9 +51,9 @@ HttpResponse ErrorResponse(int status, const std::string& message) {
   HttpResponse response;
   response.status = status;
   const std::string title = "Error " + std::to_string(status);
-  response.body = "<!DOCTYPE html>\n<html><head><meta charset=\"windows-1252\"><title>" + title +
-                  "</title></head>\n<body>\n<h1>" + title + "</h1>\n<p>" + HtmlEscape(message) +
-                  "</p>\n</body></html>\n";
+  response.body = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"windows-1252\"><title>" + title +
+                  "</title></head>\n<body>\n<main>\n<h1>" + title + "</h1>\n<p>" + HtmlEscape(message) +
+                  "</p>\n</main>\n</body></html>\n";
   if (status == 405) response.headers.emplace_back("Allow", "GET, HEAD, POST");
   return response;
 }

@@ -9,12 +9,12 @@ namespace quillcart::sandbox {
 Answer LoginRefused(const char* action, const char* zovaction) {
   Answer answer;
   answer.body = Page("Merchant Login",
-                     "<p><b>" + std::string(kIncorrectLoginMarker) + "</b></p>\n<p>" +
+                     "<h1>Merchant Login</h1>\n<p><b>" + std::string(kIncorrectLoginMarker) + "</b></p>\n<p>" +
                          kNotChangedMarker +
                          "</p>\n<form method=\"POST\" action=\"" + action + "\">\n" +
-                         kSerialPromptMarker +
-                         " <input type=\"text\" name=\"merchant\"><br>\n"
-                         "Password: <input type=\"password\" name=\"password\"><br>\n"
+                         "<label>" + kSerialPromptMarker +
+                         " <input type=\"text\" name=\"merchant\"></label><br>\n"
+                         "<label>Password: <input type=\"password\" name=\"password\"></label><br>\n"
                          "<input type=\"hidden\" name=\"zovaction\" value=\"" + zovaction + "\">\n"
                          "<input type=\"submit\" value=\"Login\">\n</form>");
   return answer;

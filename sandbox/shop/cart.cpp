@@ -44,6 +44,14 @@ std::string QuantityText(std::int64_t thousandths) {
 
 bool ParseQuantity(std::string_view text, bool whole_only, std::int64_t& quantity, std::string& message) {
   const auto parsed = ParseScaled(text, 3);
+  // Digits too many to hold are a quantity past the limit, not a mistake.
+  const bool digits = text.find_first_not_of("0123456789.") == std::string_view::npos &&
+                      std::count(text.begin(), text.end(), '.') <= 1 &&
+                      text.find_first_of("0123456789") != std::string_view::npos;
+  if (!parsed && digits) {
+    message = "The quantity may be at most " + std::to_string(kMaxQuantity) + ".";
+    return false;
+  }
   if (!parsed) {
     message = "The quantity \"" + std::string(text) + "\" is not a number." + CommaNote(text);
     return false;

@@ -18,8 +18,34 @@ namespace quillcart::sandbox {
 std::string FillShippingPlaceholders(const std::string& page, const std::string& prompt_html,
                                      const std::string& control_html);
 
-// The required fields (names ending in "*") that came empty, blank or as
-// "Please Select...", named without their "*".
+// The page without the note the generator writes for the designer (the
+// emphasised paragraph that begins "Remember that you can't add photos" and
+// links to the guide on the designer's disk); unchanged when it has none.
+std::string WithoutDesignerNote(const std::string& page);
+
+// A control of an uploaded checkout page (a text box, list, text area or
+// check box: not a hidden field or a button) and what the shopper sees it
+// called: the text of its row's first cell ("Name"), or its part of
+// "City, State, Zip:", or the words after a check box; with the section's
+// heading ("Name (Ship To)") where the same words name more than one
+// control. A control outside a table row is called by its name.
+struct CheckoutField {
+  std::string name;   // as posted, "*" and all
+  std::string label;
+  bool required = false;  // the name ends in "*"
+};
+std::vector<CheckoutField> CheckoutFields(const std::string& page);
+
+// With "Same As Billing" ticked (shipsame=yes), every shipping field takes
+// the value of its billing field, whatever was typed into it; otherwise the
+// form as it is.
+Fields WithShippingAsBilling(const Fields& form);
+
+// The required fields that came empty, blank or as "Please Select...":
+// those the page marks required, posted or not, and any other posted name
+// ending in "*". Named by their labels on the page (a posted name the page
+// does not hold by itself, without its "*").
+std::vector<std::string> MissingRequiredFields(const std::vector<CheckoutField>& page, const Fields& form);
 std::vector<std::string> MissingRequiredFields(const Fields& form);
 
 // A field that holds a card or account number (cardnumber, ACCTNO, with or

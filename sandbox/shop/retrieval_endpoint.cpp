@@ -12,7 +12,7 @@ namespace quillcart::sandbox {
 namespace {
 
 std::string FieldsTable(const Fields& fields) {
-  std::string html = "<table border=\"1\">\n<tr><th>field</th><th>value</th></tr>\n";
+  std::string html = "<table border=\"1\">\n<tr><th scope=\"col\">field</th><th scope=\"col\">value</th></tr>\n";
   for (const auto& [name, value] : fields) {
     html += "<tr><td>" + HtmlEscape(name) + "</td><td>" + HtmlEscape(value) + "</td></tr>\n";
   }
@@ -37,6 +37,22 @@ std::string PageButton(const std::string& number, const std::string& token, std:
          "<input type=\"hidden\" name=\"zovaction\" value=\"getorders\">\n" +
          "<input type=\"hidden\" name=\"from\" value=\"" + std::to_string(from) + "\">\n" +
          "<input type=\"submit\" value=\"" + caption + "\">\n</form>\n";
+}
+
+// The login page of the order list, the account filled in; it says the
+// login was wrong only when a password was given.
+Answer OrdersLogin(const std::string& number, bool refused) {
+  std::string html = "<h1>Merchant Login</h1>\n";
+  if (refused) html += "<p role=\"alert\"><b>" + std::string(kIncorrectLoginMarker) + "</b></p>\n";
+  html += "<form method=\"POST\" action=\"" + std::string(kRetrievePath) + "\">\n<p><label for=\"merchant\">" +
+          kSerialPromptMarker + "</label> <input type=\"text\" id=\"merchant\" name=\"merchant\" value=\"" +
+          HtmlEscape(number) + "\"></p>\n<p><label for=\"password\">Password:</label> "
+          "<input type=\"password\" id=\"password\" name=\"password\"></p>\n"
+          "<input type=\"hidden\" name=\"zovaction\" value=\"getorders\">\n"
+          "<input type=\"submit\" value=\"Login\">\n</form>";
+  Answer answer;
+  answer.body = Page("Merchant Login", html);
+  return answer;
 }
 
 }  // namespace
@@ -83,12 +99,21 @@ Answer RetrievalEndpoint::Post(const Fields& form) {
   const std::string number = QueryMerchant(form);
   bool has_token = false;
   const std::string token = FieldValue(form, kOrdersTokenField, &has_token);
+  bool password_given = false;
+  FieldValue(form, "password", &password_given);
+  password_given = password_given || !FieldValue(form, "p").empty();
   if (has_token) {
     // A token that ran out asks for the password again.
-    if (!shop_.logins.OrdersTokenValid(number, token)) return LoginRefused(kRetrievePath, "getorders");
+    if (!shop_.logins.OrdersTokenValid(number, token)) return OrdersLogin(number, true);
+  } else if (!password_given) {
+    // A get-orders button sends the account only: its first answer is the
+    // login form, not a refusal, and no wrong login is counted.
+    return OrdersLogin(number, false);
   } else {
     Answer refusal;
-    if (!shop_.Login(number, QueryPassword(form), refusal, kRetrievePath, "getorders")) return refusal;
+    if (!shop_.Login(number, QueryPassword(form), refusal, kRetrievePath, "getorders")) {
+      return refusal.status == 429 ? refusal : OrdersLogin(number, true);
+    }
   }
   const auto from = ParseScaled(FieldValue(form, "from"), 0);
   return OrdersPage(*shop_.store, number, shop_.logins, from && *from > 0 ? static_cast<std::size_t>(*from) : 0);

@@ -39,8 +39,8 @@ Sandbox::Sandbox(Accounts accounts, State state) : shop_(std::make_unique<ShopSt
 
 Answer Sandbox::Admin(const Fields& form) { return AdminEndpoint(*shop_).Post(form); }
 Answer Sandbox::AdminPage(const Fields& query) { return AdminEndpoint(*shop_).Get(query); }
-Answer Sandbox::Order(const Fields& form, const std::string& cookie_header) {
-  return ShopEndpoint(*shop_).Post(form, cookie_header);
+Answer Sandbox::Order(const Fields& form, const std::string& cookie_header, const std::string& referer) {
+  return ShopEndpoint(*shop_).Post(form, cookie_header, referer);
 }
 Answer Sandbox::Retrieve(const Fields& form) { return RetrievalEndpoint(*shop_).Post(form); }
 Answer Sandbox::FrontPage() const { return FrontPageEndpoint(*shop_).Get(); }

@@ -30,7 +30,7 @@ class Sandbox {
   // The administration page a browser opens (?m=<Encode64 account>&p=&f=).
   Answer AdminPage(const Fields& query);
   // A shopper's post to the shop (see ShopEndpoint).
-  Answer Order(const Fields& form, const std::string& cookie_header = {});
+  Answer Order(const Fields& form, const std::string& cookie_header = {}, const std::string& referer = {});
   // The order list of a merchant, once the password is given.
   Answer Retrieve(const Fields& form);
   // What the sandbox is, its endpoints and accounts.

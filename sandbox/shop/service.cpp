@@ -108,7 +108,7 @@ HttpResponse Service::Handle(const HttpRequest& request) {
   if (admin) {
     answer = sandbox_.AdminPage(fields);
   } else if (order) {
-    answer = sandbox_.Order(fields, request.Header("Cookie"));
+    answer = sandbox_.Order(fields, request.Header("Cookie"), request.Header("Referer"));
   } else {
     answer = sandbox_.Retrieve(fields);
   }

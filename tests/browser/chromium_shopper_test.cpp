@@ -392,13 +392,20 @@ TEST_F(ChromiumShopperTest, EveryButtonAndTheCheckoutPageSendWhatTheyCarry) {
   expected_checkout.push_back({"checkout", kDefaultConfirmCaption});
   const ReceivedPost& checkout = posts.back();
   EXPECT_EQ(checkout.status, 200);
-  EXPECT_EQ(Sorted(checkout.fields), Sorted(Merchant(expected_checkout)));
+  // Beside the page's own fields comes the total the service showed on it.
+  Fields sent = checkout.fields;
+  const auto total = std::find_if(sent.begin(), sent.end(), [](const auto& f) { return f.first == "zovtotal"; });
+  ASSERT_NE(total, sent.end());
+  const std::string shown_total = total->second;
+  sent.erase(total);
+  EXPECT_EQ(Sorted(sent), Sorted(Merchant(expected_checkout)));
 
   sandbox::State state;
   std::string error;
   ASSERT_TRUE(sandbox::ParseState(Get("/sandbox/state"), state, error)) << error;
   ASSERT_EQ(state.merchants["1234"].orders.size(), 1u);
   const Fields& kept = state.merchants["1234"].orders.front().fields;
+  EXPECT_EQ(sandbox::FieldValue(kept, "total"), shown_total) << "the order stands at the total shown";
   // The state page shows what the shopper typed by its length only (the
   // post log above has it as typed).
   EXPECT_EQ(sandbox::FieldValue(kept, "billname*"), "(7 characters)");

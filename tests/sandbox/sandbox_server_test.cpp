@@ -233,9 +233,9 @@ TEST_F(WholePurchaseTest, WholePurchase) {
   EXPECT_THAT(cart.body, HasSubstr("$31.00"));
   EXPECT_THAT(cart.body, HasSubstr("$40.50"));
 
-  // "Check Out" is the cart page's second form.
+  // "Check Out" is a button of the cart's own form.
   const HttpAnswer page =
-      shopper.Post(sandbox::kOrderPath, testing::FormBody(testing::SubmitForm(cart.body, "", {}, 1).fields));
+      shopper.Post(sandbox::kOrderPath, testing::FormBody(testing::SubmitForm(cart.body, "zovcheckout").fields));
   ASSERT_EQ(page.status, 200);
   EXPECT_THAT(page.body, HasSubstr("<td width=\"20%\">Shipping:</td>"));
   EXPECT_THAT(page.body, HasSubstr("$7.50 &nbsp; Order total: $40.50"));
@@ -248,7 +248,7 @@ TEST_F(WholePurchaseTest, WholePurchase) {
       {"cardnumber*", "4111 1111 1111 1111"}, {"cardexpire*", "12/29"}, {"comments", "Gift & wrap"}};
   HttpAnswer refused = Send(shopper, testing::SubmitForm(page.body, "checkout", typed));
   EXPECT_EQ(refused.status, 422);
-  EXPECT_THAT(refused.body, HasSubstr("Please fill in: billname."));
+  EXPECT_THAT(refused.body, HasSubstr("Please fill in: Name (Bill To)."));
   typed.front().second = "Ann Lee";
   const HttpAnswer placed = Send(shopper, testing::SubmitForm(page.body, "checkout", typed));
   EXPECT_EQ(placed.status, 200);
