@@ -1,12 +1,9 @@
 #include "cli/cli_support.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +13,7 @@
 #include <sstream>
 
 #include "services/endpoints.h"
+#include "services/file_replace.h"
 #include "services/store.h"
 #include "services/text_codec.h"
 
@@ -85,98 +83,15 @@ bool ReadBytes(const std::string& path, std::string& bytes) {
   return true;
 }
 
-namespace {
-
-// Writes all of `bytes` to `fd`; false on the first failure.
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return true;
-}
-
-// The file a path names once every symbolic link on its end is followed; a
-// link to nowhere names the file it would create. Empty for a loop.
-std::string FollowLinks(const std::string& path) {
-  std::filesystem::path at(path);
-  for (int hops = 0; hops < 40; ++hops) {
-    std::error_code ec;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, ec))) return at.string();
-    std::filesystem::path next = std::filesystem::read_symlink(at, ec);
-    if (ec) return {};
-    at = next.is_absolute() ? next : at.parent_path() / next;
-  }
-  return {};
-}
-
-}  // namespace
-
 bool WriteOutput(const std::string& path, const std::string& bytes) {
   if (path == "-") {
     const std::string text = Out(bytes);
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
   }
-  const auto cannot = [&path](int error) {
-    FailUtf8(kExitFailed, "cannot write " + path + (error ? std::string(": ") + std::strerror(error) : ""));
-    return false;
-  };
-  const std::string target = FollowLinks(path);
-  if (target.empty()) return cannot(ELOOP);
-  struct stat existing {};
-  const bool exists = ::stat(target.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) return cannot(EISDIR);
-  if (exists && !S_ISREG(existing.st_mode)) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return cannot(errno);
-    if (!WriteAll(fd, bytes)) {
-      const int error = errno;
-      ::close(fd);
-      return cannot(error);
-    }
-    return ::close(fd) == 0 || cannot(errno);
-  }
-  // A new file gets the mode the user's umask gives; a replaced one keeps its own.
-  mode_t mode = 0;
-  if (exists) {
-    mode = existing.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  std::string temp = target + ".quillcart-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return cannot(errno);
-  bool written = WriteAll(fd, bytes);
-  int error = written ? 0 : errno;
-  // The owner first: a change of owner clears the set-id bits. A file that
-  // cannot be given back to its owner (or group) loses the rights granted
-  // to them, so no one gets more than before.
-  if (written && exists && existing.st_uid != ::geteuid() && ::fchown(fd, existing.st_uid, static_cast<gid_t>(-1)) != 0)
-    mode &= ~static_cast<mode_t>(04000);
-  if (written && exists && existing.st_gid != ::getegid() && ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0)
-    mode &= ~static_cast<mode_t>(02070);
-  if (written && ::fchmod(fd, mode) != 0) {
-    written = false;
-    error = errno;
-  }
-  if (::close(fd) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (written && ::rename(temp.c_str(), target.c_str()) != 0) {
-    written = false;
-    error = errno;
-  }
-  if (!written) {
-    ::unlink(temp.c_str());
-    return cannot(error);
-  }
-  return true;
+  const int error = ReplaceFileBytes(path, bytes);
+  if (error == 0) return true;
+  FailUtf8(kExitFailed, "cannot write " + path + ": " + std::strerror(error));
+  return false;
 }
 
 void FailStore(long status, const std::string& refused) {

@@ -46,12 +46,10 @@ bool ReadBytes(const std::string& path, std::string& bytes);
 // the terminal's UTF-8, converted. False after a message.
 bool ReadInput(const std::string& path, std::string& bytes);
 
-// Every file the command line writes goes through here. A regular file (or a
-// new one) is replaced by a temporary file of the same folder renamed over
-// it, so a failure never leaves half a file; it keeps the mode and owner of
-// the file it replaces. A symbolic link is followed and its target written
-// the same way: the link stays. A FIFO, a device or "-" (standard output,
-// converted to UTF-8) is written in place. False after a message (exit 1).
+// Every file the command line writes goes through here: a file as
+// ReplaceFileBytes writes it (whole or not at all, a link written through,
+// a FIFO or a device in place), "-" as standard output converted to UTF-8.
+// False after a message (exit 1).
 bool WriteOutput(const std::string& path, const std::string& bytes);
 
 // Says what a store status that is not success means, with the exit code 1:

@@ -1,16 +1,12 @@
 #include "editor/editor_session.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "services/file_replace.h"
 #include "services/text_codec.h"
 
 namespace quillcart::editor {
@@ -73,70 +69,10 @@ bool ReadFileBytes(const std::string& path, std::string& content) {
   return true;
 }
 
-namespace {
-
-EditorStatus WriteInPlace(const fs::path& file_path, const std::string& path, const std::string& content) {
-  std::FILE* file = std::fopen(file_path.c_str(), "wb");
-  if (!file) return EditorStatus::Fail("Cannot write " + PathText(path) + ": " + std::strerror(errno));
-  bool whole = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-  int saved_errno = errno;
-  if (std::fclose(file) != 0 && whole) {
-    whole = false;
-    saved_errno = errno;
-  }
-  if (!whole) return EditorStatus::Fail("Cannot write " + PathText(path) + ": " + std::strerror(saved_errno));
-  return {};
-}
-
-}  // namespace
-
 EditorStatus WriteFileBytes(const std::string& path, const std::string& content) {
-  // The bytes go to a new file beside the old one, which takes its place only
-  // once it is whole: a save that fails half way (a full disk) leaves the
-  // file as it was. A link is followed to its file; what is no plain file (a
-  // device, a pipe) and a folder that takes no new file are written in place.
-  std::error_code ec;
-  fs::path target = FsPath(path);
-  if (fs::is_symlink(target, ec)) {
-    fs::path resolved = fs::canonical(target, ec);
-    if (!ec) target = resolved;
-  }
-  struct stat existing {};
-  const bool exists = ::stat(target.c_str(), &existing) == 0;
-  if (exists && !S_ISREG(existing.st_mode)) return WriteInPlace(target, path, content);
-  std::string temporary = target.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return WriteInPlace(target, path, content);
-  mode_t mode = 0;
-  if (exists) {
-    mode = existing.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  bool whole = ::fchmod(fd, mode) == 0;
-  for (std::size_t done = 0; whole && done < content.size();) {
-    const ssize_t wrote = ::write(fd, content.data() + done, content.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    whole = wrote > 0;
-    if (whole) done += static_cast<std::size_t>(wrote);
-  }
-  int saved_errno = whole ? 0 : errno;
-  if (::close(fd) != 0 && whole) {
-    whole = false;
-    saved_errno = errno;
-  }
-  if (whole && ::rename(temporary.c_str(), target.c_str()) != 0) {
-    whole = false;
-    saved_errno = errno;
-  }
-  if (!whole) {
-    ::unlink(temporary.c_str());
-    return EditorStatus::Fail("Cannot write " + PathText(path) + ": " +
-                              std::strerror(saved_errno ? saved_errno : EIO));
-  }
-  return {};
+  const int error = ReplaceFileBytes(path, content);
+  if (error == 0) return {};
+  return EditorStatus::Fail("Cannot write " + PathText(path) + ": " + std::strerror(error));
 }
 
 EditorSession::EditorSession(BufferFactory factory) : factory_(std::move(factory)) {

@@ -138,9 +138,9 @@ std::string TitleFolder(const std::string& path, const std::string& home);
 
 // Reads a whole file as bytes; false when it cannot be read.
 bool ReadFileBytes(const std::string& path, std::string& content);
-// Creates or replaces a file with the bytes; the reason in words on failure.
-// A failed write leaves the file as it was, except where no new file can be
-// made beside it (it is then written in place). Its mode is kept.
+// Creates or replaces a file with the bytes as ReplaceFileBytes does (whole
+// or not at all; mode and owner kept; a link written through to its file);
+// the reason in words on failure.
 EditorStatus WriteFileBytes(const std::string& path, const std::string& content);
 
 }  // namespace quillcart::editor

@@ -35,7 +35,8 @@ constexpr const char* kEndpointsHelp =
     "  POST /a/admin.dll        merchant administration (merchant, password, zovaction)\n"
     "  GET  /sandbox/state      what the sandbox holds, settings and orders, as text (secrets and\n"
     "                           shoppers' details masked)\n"
-    "  GET  /sandbox/posts      the latest shopper posts as received (secrets masked)\n"
+    "  GET  /sandbox/posts      the latest shopper posts as received (secrets and\n"
+    "                           shoppers' details masked)\n"
     "  POST /sandbox/fault      mode=none|delay:MS|hang|close|404|large:N (with --allow-faults only)\n";
 
 int Refuse(const std::string& message) {

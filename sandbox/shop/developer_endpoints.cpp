@@ -4,6 +4,8 @@
 #include <set>
 #include <string>
 
+#include "sandbox/shop/shopper_details.h"
+
 namespace quillcart::sandbox {
 namespace {
 
@@ -32,8 +34,7 @@ State MaskedState(State held) {
     if (!merchant.key.empty()) merchant.key = "********";
     for (Order& order : merchant.orders) {
       for (auto& [name, value] : order.fields) {
-        if (ShownOrderField(name) || value.empty()) continue;
-        value = "(" + std::to_string(value.size()) + " characters)";
+        if (!ShownOrderField(name)) value = LengthOnly(value);
       }
     }
   }

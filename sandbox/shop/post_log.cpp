@@ -1,9 +1,13 @@
 #include "sandbox/shop/post_log.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 
-#include "services/http_client.h"
 #include "sandbox/shop/checkout.h"
+#include "sandbox/shop/shopper_details.h"
+#include "services/button_check.h"
+#include "services/http_client.h"
 
 namespace quillcart::sandbox {
 namespace {
@@ -12,6 +16,31 @@ std::size_t PostBytes(const ReceivedPost& post) {
   std::size_t bytes = post.path.size();
   for (const auto& [name, value] : post.fields) bytes += name.size() + value.size();
   return bytes;
+}
+
+bool IsNumbered(const std::string& name, std::string_view prefix) {
+  return name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+         std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A field that the merchant's button (or the checkout page's submit) puts
+// in the post, which says nothing of the shopper: the product, its flags and
+// options, the account, the button pressed and where it was clicked. The
+// shopper's own typing on a button (the quantity box, the personal message)
+// is not among them.
+bool IsButtonField(const std::string& name) {
+  static const std::set<std::string> kPlain = {
+      "merchant", "merchantname", "zov_no_shopping_cart", "zov_disallowfractionalquantity", "zovkey",
+      "checkoutTarget", "continue_shopping", "zovaction", "checkout"};
+  static const std::set<std::string> kPressed = {"additem", "openshopcart", "getorders"};
+  if (IsProtectedFieldName(name) || kPlain.count(name) || kPressed.count(name)) return true;
+  // An image button sends where it was clicked as NAME.x and NAME.y.
+  const std::size_t n = name.size();
+  if (n > 2 && name[n - 2] == '.' && (name[n - 1] == 'x' || name[n - 1] == 'y') &&
+      kPressed.count(name.substr(0, n - 2)))
+    return true;
+  return IsNumbered(name, "zov_prodoptions");
 }
 
 std::string_view NextLine(std::string_view& text) {
@@ -26,7 +55,8 @@ std::string_view NextLine(std::string_view& text) {
 void PostLog::Add(ReceivedPost post) {
   for (auto& [name, value] : post.fields) {
     if (name == "password" || name == "p") value = "********";
-    else if (HoldsCardOrAccountNumber(name)) value = MaskNumber(value);
+    else if (HoldsCardOrAccountNumber(name)) value = LengthOnly(MaskNumber(value));
+    else if (!IsButtonField(name)) value = LengthOnly(value);
   }
   if (PostBytes(post) > kMaxLoggedPostBytes) post.fields.clear();
   bytes_ += PostBytes(post);

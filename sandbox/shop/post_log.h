@@ -1,10 +1,13 @@
 #pragma once
 
-// The latest shopper posts to the order and retrieval endpoints, as they
-// were received: what a browser really sends for a button or a checkout
-// page, for tests that drive a real browser (GET /sandbox/posts). Kept in
-// memory only and bounded; passwords and card or account numbers are
-// masked before they are kept.
+// The latest shopper posts to the order and retrieval endpoints: which
+// fields a browser really sends for a button or a checkout page, for tests
+// that drive a real browser (GET /sandbox/posts). Kept in memory only and
+// bounded. The fields of the buttons (the product, its options, the account,
+// the button pressed) are kept as they came; passwords as "********"; every
+// field a shopper typed or chose (a name, an address, a card number as the
+// order keeps it, a quantity, a message) only as its length, as the state
+// page shows it.
 
 #include <cstddef>
 #include <deque>
@@ -25,7 +28,7 @@ struct ReceivedPost {
 
 class PostLog {
  public:
-  // Keeps `post` (masked), letting the oldest go beyond the bounds. A post
+  // Keeps `post` (masked as above), letting the oldest go beyond the bounds. A post
   // larger than the byte bound is kept without its fields.
   void Add(ReceivedPost post);
   // Oldest first. Each post is a line "POST PATH STATUS", a line "NAME=VALUE"

@@ -1,7 +1,7 @@
 // Headless Chromium as the shopper's browser: it presses every kind of
 // button the library writes, and submits the generated checkout page, to
 // the sandbox; what the sandbox received must be exactly the fields and
-// values each of them carries.
+// values each of them carries (of what the shopper typed, the length).
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "checkout/checkout_page.h"
 #include "sandbox/shop/endpoints.h"
 #include "sandbox/shop/post_log.h"
+#include "sandbox/shop/shopper_details.h"
 #include "sandbox/shop/state.h"
 #include "services/endpoints.h"
 #include "services/http_client.h"
@@ -279,7 +280,7 @@ TEST_F(ChromiumShopperTest, EveryButtonAndTheCheckoutPageSendWhatTheyCarry) {
       {"purchase_quantity_box", testing::WriteNewPurchaseButton(pens), "additem",
        "document.getElementsByName('zov_quantity_input')[0].value = '3';", order,
        with_flags({{"additem", "Add pens"}, {"sku", "P5"}, {"price", "$1.25"}, {"description", "Pens"},
-                   {"weight", "0.1"}, {"zov_quantity_input", "3"}, {"zov_disallowfractionalquantity", "yes"}},
+                   {"weight", "0.1"}, {"zov_quantity_input", "(1 characters)"}, {"zov_disallowfractionalquantity", "yes"}},
                   {{"zov_minimumquantity", "yes"}})},
       {"purchase_discounts", testing::WriteNewPurchaseButton(paper), "additem", "", order,
        with_flags({{"additem", "Add pens"}, {"sku", "R9"}, {"price", "$1.25"}, {"description", "Paper"},
@@ -287,7 +288,7 @@ TEST_F(ChromiumShopperTest, EveryButtonAndTheCheckoutPageSendWhatTheyCarry) {
       {"purchase_message", testing::WriteNewPurchaseButton(ring), "additem",
        "document.getElementsByName('personalize')[0].value = 'For Ann';", order,
        with_flags({{"additem", "Add to Shopping Cart"}, {"sku", "E1"}, {"price", "$40"}, {"description", "Engraved ring"},
-                   {"weight", "1"}, {"personalize", "For Ann"}, {"checkoutTarget", "new"},
+                   {"weight", "1"}, {"personalize", "(7 characters)"}, {"checkoutTarget", "new"},
                    {"continue_shopping", pages_.Url("index.html")}},
                   {{"zov_no_shopping_cart", "yes"}})},
   };
@@ -307,7 +308,7 @@ TEST_F(ChromiumShopperTest, EveryButtonAndTheCheckoutPageSendWhatTheyCarry) {
                                  "document.getElementsByName('zov_quantity_input')[0].value = '2';",
                    order,
                    with_flags({{"additem", "Buy"}, {"sku", "S2"}, {"price", "$10"}, {"description", "Shirt"},
-                               {"weight", "0"}, {"zov_quantity_input", "2"}, {"quantity", "5-9;"},
+                               {"weight", "0"}, {"zov_quantity_input", "(1 characters)"}, {"quantity", "5-9;"},
                                {"quantity_lock", "2"}, {"zov_prodoptions0", "+2;Large;2"},
                                {"zov_prodoptions2", "0;Red;1"}, {"zovkey", "holds"}}),
                    true});
@@ -383,11 +384,11 @@ TEST_F(ChromiumShopperTest, EveryButtonAndTheCheckoutPageSendWhatTheyCarry) {
     }
   }
 
-  // The checkout page: every field it holds, as typed (the sandbox masks
-  // the card number before it keeps anything).
+  // The checkout page: every field it holds, by the length of what was
+  // typed (the card number by its digits, as the order keeps it).
   Fields expected_checkout = kTyped;
   for (auto& [name, value] : expected_checkout) {
-    if (name == "cardnumber*") value = "************0004";
+    value = name == "cardnumber*" ? "(16 characters)" : sandbox::LengthOnly(value);
   }
   expected_checkout.push_back({"checkout", kDefaultConfirmCaption});
   const ReceivedPost& checkout = posts.back();
@@ -406,8 +407,8 @@ TEST_F(ChromiumShopperTest, EveryButtonAndTheCheckoutPageSendWhatTheyCarry) {
   ASSERT_EQ(state.merchants["1234"].orders.size(), 1u);
   const Fields& kept = state.merchants["1234"].orders.front().fields;
   EXPECT_EQ(sandbox::FieldValue(kept, "total"), shown_total) << "the order stands at the total shown";
-  // The state page shows what the shopper typed by its length only (the
-  // post log above has it as typed).
+  // The state page shows what the shopper typed by its length only, as the
+  // post log above does.
   EXPECT_EQ(sandbox::FieldValue(kept, "billname*"), "(7 characters)");
   EXPECT_EQ(sandbox::FieldValue(kept, "comments"), "(21 characters)");
   // The browser keeps one cart: every purchase above is in the order.

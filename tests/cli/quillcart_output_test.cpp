@@ -1,11 +1,9 @@
-// Where the tool's files land: a regular file is replaced whole and keeps its
-// mode, a symbolic link is written through to its target and stays, a FIFO
-// or a device is written in place and stays what it is.
+// Every command writes its file through the safe replace (the kinds of
+// target themselves are tested with it): a page is replaced whole and keeps
+// its mode and owner, a symbolic link is written through and stays.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -35,9 +33,6 @@ enum class Place {
   kRegular640,    // a page of mode 640
   kOthersPage,    // a page of mode 640 that belongs to another user
   kLink,          // a link to a page of mode 644 beside it
-  kDanglingLink,  // a link to a page not yet there
-  kFifo,          // a FIFO with a reader waiting
-  kDevice,        // a null device
 };
 
 struct OutputCase {
@@ -71,26 +66,21 @@ class CliOutputTest : public CliTest {
   }
 };
 
-TEST_F(CliOutputTest, EachKindOfTargetIsWrittenAsItShouldBe) {
+TEST_F(CliOutputTest, EachCommandWritesThroughTheSafeReplace) {
   const std::vector<std::string> button = {"button", "purchase", "--sku", "A1", "--description", "Mug", "--price",
                                            "3", "--out", "PATH"};
   for (const OutputCase& c : std::vector<OutputCase>{
-           {"button over a page of mode 640", Place::kRegular640, button},
            {"page converted in place, mode 640", Place::kRegular640, {"convert", "PATH", "--to", "dw"}},
            {"page of another user converted in place", Place::kOthersPage, {"convert", "PATH", "--to", "dw"}},
            {"button through a link", Place::kLink, button},
            {"page converted in place through a link", Place::kLink, {"convert", "PATH", "--to", "dw"}},
            {"checkout page through a link", Place::kLink, {"checkout", "create", "--editor", "dw", "--out", "PATH"}},
-           {"button through a link to a new page", Place::kDanglingLink, button},
-           {"button into a FIFO", Place::kFifo, button},
-           {"button into a null device", Place::kDevice, button},
        }) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(Path("out"));
     std::filesystem::create_directories(Path("out"));
     const std::string path = Path("out/target.html");
     const std::string page = Path("out/page.html");
-    int reader = -1;
     switch (c.place) {
       case Place::kRegular640:
         std::ofstream(path, std::ios::binary) << kPage;
@@ -106,23 +96,6 @@ TEST_F(CliOutputTest, EachKindOfTargetIsWrittenAsItShouldBe) {
         std::ofstream(page, std::ios::binary) << kPage;
         ASSERT_EQ(::chmod(page.c_str(), 0644), 0);
         std::filesystem::create_symlink("page.html", path);
-        break;
-      case Place::kDanglingLink:
-        std::filesystem::create_symlink("page.html", path);
-        break;
-      case Place::kFifo:
-        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-        // Opened first and without waiting, so the tool's open finds a reader.
-        reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-        ASSERT_GE(reader, 0);
-        break;
-      case Place::kDevice:
-        if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
-          // Without the right to make one, the system's own: the tool may
-          // not replace it then either.
-          if (::access("/dev", W_OK) == 0) continue;
-          std::filesystem::create_symlink("/dev/null", path);
-        }
         break;
     }
     std::vector<std::string> args = c.args;
@@ -149,7 +122,6 @@ TEST_F(CliOutputTest, EachKindOfTargetIsWrittenAsItShouldBe) {
         break;
       }
       case Place::kLink:
-      case Place::kDanglingLink:
         EXPECT_TRUE(std::filesystem::is_symlink(path)) << "the link stays";
         {
           std::error_code ec;
@@ -157,26 +129,9 @@ TEST_F(CliOutputTest, EachKindOfTargetIsWrittenAsItShouldBe) {
         }
         EXPECT_NE(Slurp(page), kPage);
         EXPECT_NE(Slurp(page).find("<form"), std::string::npos) << "written through to its target";
-        if (c.place == Place::kLink) {
-          EXPECT_EQ(ModeOf(page) & 07777, 0644u);
-        }
+        EXPECT_EQ(ModeOf(page) & 07777, 0644u);
         EXPECT_EQ(Leftovers().size(), 2u) << "no temporary file stays";
         break;
-      case Place::kFifo: {
-        EXPECT_TRUE(S_ISFIFO(ModeOf(path))) << "the FIFO stays";
-        std::string got;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) got.append(buffer, n);
-        ::close(reader);
-        EXPECT_NE(got.find("<form"), std::string::npos) << "its reader gets the button";
-        break;
-      }
-      case Place::kDevice: {
-        struct stat status {};
-        ASSERT_EQ(::stat(path.c_str(), &status), 0);
-        EXPECT_TRUE(S_ISCHR(status.st_mode)) << "the device stays a device";
-        break;
-      }
     }
   }
 }

@@ -1,14 +1,13 @@
 #include "editor/editor_session.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
-
 #include <string>
 
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_store.h"
 
 namespace quillcart::editor {
@@ -221,34 +220,13 @@ TEST_F(EditorSessionTest, AFailedSaveKeepsThePageModified) {
   EXPECT_EQ(session_.TopPageUrl(), "file://" + path);
 }
 
-// A disk that fills up half way through a save: here a limit on the size of
-// the files this process may write.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    previous_signal_ = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit limit = previous_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previous_signal_);
-  }
-
- private:
-  rlimit previous_{};
-  void (*previous_signal_)(int) = nullptr;
-};
-
 TEST_F(EditorSessionTest, ASaveThatCannotBeWrittenWholeLeavesTheFileAsItWas) {
   const std::string path = Write("shop.htm", "<p>the page as last saved</p>");
   ::chmod(path.c_str(), 0640);
   ASSERT_TRUE(session_.Open(path).ok);
   ASSERT_TRUE(session_.InsertHtml(std::string(8000, 'x')).ok);
   {
-    FileSizeLimit limit(4096);
+    testing::FileSizeLimit limit(4096);
     EditorStatus status = session_.Save(0);
     EXPECT_FALSE(status.ok);
     EXPECT_NE(status.error.find("shop.htm"), std::string::npos) << status.error;
@@ -263,6 +241,82 @@ TEST_F(EditorSessionTest, ASaveThatCannotBeWrittenWholeLeavesTheFileAsItWas) {
   struct stat saved {};
   ASSERT_EQ(::stat(path.c_str(), &saved), 0);
   EXPECT_EQ(saved.st_mode & 07777, 0640u) << "the file keeps its mode";
+}
+
+// A save goes through the safe replace: a link is written through and stays,
+// a page of another user stays theirs, links that end nowhere are refused.
+TEST_F(EditorSessionTest, SavingKeepsLinksAndOwnersAsTheyAre) {
+  enum class Place { kLink, kDanglingLink, kOthersPage, kLinkLoop };
+  const struct {
+    const char* name;
+    Place place;
+    bool saved;
+  } cases[] = {
+      {"a link to the page", Place::kLink, true},
+      {"a link to a page not yet there", Place::kDanglingLink, true},
+      {"a page of another user", Place::kOthersPage, true},
+      {"links that end nowhere", Place::kLinkLoop, false},
+  };
+  constexpr uid_t kOtherUser = 65534;  // nobody
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = File(std::string("case") + std::to_string(static_cast<int>(c.place)));
+    std::filesystem::create_directories(folder);
+    const std::string shown = folder + "/shop.htm";  // the name the page is saved under
+    const std::string file = folder + "/page.htm";   // the file behind a link
+    switch (c.place) {
+      case Place::kLink:
+        ASSERT_TRUE(WriteFileBytes(file, "old").ok);
+        std::filesystem::create_symlink("page.htm", shown);
+        break;
+      case Place::kDanglingLink:
+        std::filesystem::create_symlink("page.htm", shown);
+        break;
+      case Place::kOthersPage:
+        ASSERT_TRUE(WriteFileBytes(shown, "old").ok);
+        // Only a process that may give files away can keep their owner.
+        if (::chown(shown.c_str(), kOtherUser, kOtherUser) != 0) continue;
+        break;
+      case Place::kLinkLoop:
+        std::filesystem::create_symlink("page.htm", shown);
+        std::filesystem::create_symlink("shop.htm", file);
+        break;
+    }
+    EditorSession session;
+    session.NewPage();
+    ASSERT_TRUE(session.InsertHtml("<p>new</p>").ok);
+    const EditorStatus status = session.Save(0, shown);
+    EXPECT_EQ(status.ok, c.saved) << status.error;
+    EXPECT_EQ(session.BufferAt(0).Modified(), !c.saved);
+    if (!c.saved) {
+      EXPECT_NE(status.error.find("shop.htm"), std::string::npos) << status.error;
+    }
+    switch (c.place) {
+      case Place::kLink:
+      case Place::kDanglingLink:
+        EXPECT_TRUE(std::filesystem::is_symlink(shown)) << "the link stays";
+        EXPECT_EQ(Read(file), "<p>new</p>") << "written through to its file";
+        break;
+      case Place::kOthersPage: {
+        struct stat owned {};
+        ASSERT_EQ(::stat(shown.c_str(), &owned), 0);
+        EXPECT_EQ(owned.st_uid, kOtherUser);
+        EXPECT_EQ(owned.st_gid, kOtherUser);
+        EXPECT_EQ(Read(shown), "<p>new</p>");
+        break;
+      }
+      case Place::kLinkLoop:
+        EXPECT_TRUE(std::filesystem::is_symlink(shown)) << "the link is not replaced by a file";
+        EXPECT_TRUE(std::filesystem::is_symlink(file));
+        break;
+    }
+    std::size_t names = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      ++names;
+      EXPECT_EQ(entry.path().filename().string().find(".htm."), std::string::npos) << "left behind: " << entry.path();
+    }
+    EXPECT_EQ(names, c.place == Place::kOthersPage ? 1u : 2u);
+  }
 }
 
 TEST_F(EditorSessionTest, ClosingBringsUpTheNeighbour) {

@@ -281,7 +281,7 @@ TEST_F(ServiceTest, TheFaultSwitchIgnoresBrowsers) {
   EXPECT_EQ(Shop("openshopcart=View").disposal, HttpResponse::Disposal::kSend);
 }
 
-TEST_F(ServiceTest, StatePageKeepsSecretsAndShoppersDetailsBack) {
+TEST_F(ServiceTest, DeveloperPagesKeepSecretsAndShoppersDetailsBack) {
   ASSERT_EQ(Admin("zovaction=uploadsecurity&security=encrypt&encryptkey=PrivKey9&urlpath=").status, 200);
   ASSERT_EQ(Admin("zovaction=Accept+New+Checkout+HTML&checkouthtml=pay").status, 200);
   ASSERT_EQ(Shop("additem=Buy&sku=MF-100&price=%248.50").status, 200);
@@ -306,6 +306,22 @@ TEST_F(ServiceTest, StatePageKeepsSecretsAndShoppersDetailsBack) {
   } rows[] = {{"billname*", "(7 characters)"}, {"address", "(13 characters)"}, {"phone", "(8 characters)"},
               {"cardnumber*", "(16 characters)"}, {"item1", "1 x MF-100  @ $8.50 = $8.50"}, {"total", "$8.50"}};
   for (const Shown& row : rows) EXPECT_EQ(FieldValue(order, row.name), row.value) << row.name;
+
+  // The post log: the button's product as it came, what the shopper typed
+  // as the state page shows it.
+  const std::string posted = Get("/sandbox/posts").body;
+  for (const char* secret : {"Ann", "Elm", "555", "1111", "5678"}) {
+    EXPECT_THAT(posted, Not(HasSubstr(secret))) << secret;
+  }
+  const auto posts = ParsePostLog(posted);
+  ASSERT_EQ(posts.size(), 2u) << posted;
+  EXPECT_EQ(FieldValue(posts[0].fields, "sku"), "MF-100");
+  EXPECT_EQ(FieldValue(posts[0].fields, "price"), "$8.50");
+  for (const char* name : {"billname*", "address", "phone", "cardnumber*"}) {
+    EXPECT_EQ(FieldValue(posts[1].fields, name), FieldValue(order, name)) << name;
+  }
+  EXPECT_EQ(FieldValue(posts[1].fields, "bankaccount"), "(8 characters)");
+
   // The merchant reads them whole behind the password.
   const HttpResponse orders = service_->Handle(Request("POST", kRetrievePath, "merchant=1234&password=pw"));
   EXPECT_THAT(orders.body, HasSubstr("12 Elm Street"));
