@@ -20,19 +20,22 @@ bool ReadButtonInput(const std::string& html, const std::string& input_name, But
     const std::string name =
         StripCharacters(FoldCase(scanner.AttributeValue(t, "name")), "0123456789");
     if (name != wanted) continue;
-    if (FoldCase(scanner.AttributeValue(t, "type")) == "image") {
-      input.image = true;
-      input.caption = scanner.AttributeValue(t, "src");
-      input.height = TextToInt(scanner.AttributeValue(t, "height"));
-      input.width = TextToInt(scanner.AttributeValue(t, "width"));
-    } else {
-      input.image = false;
-      input.caption = scanner.AttributeValue(t, "value");
-      input.width = 0;
-      input.height = 0;
-    }
+    input = InputAt(scanner, t);
   }
   return true;
+}
+
+ButtonInput InputAt(const oxmHTML& scanner, int tag) {
+  ButtonInput input;
+  if (FoldCase(scanner.AttributeValue(tag, "type")) == "image") {
+    input.image = true;
+    input.caption = scanner.AttributeValue(tag, "src");
+    input.height = TextToInt(scanner.AttributeValue(tag, "height"));
+    input.width = TextToInt(scanner.AttributeValue(tag, "width"));
+  } else {
+    input.caption = scanner.AttributeValue(tag, "value");
+  }
+  return input;
 }
 
 }  // namespace quillcart

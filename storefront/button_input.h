@@ -8,6 +8,8 @@
 
 namespace quillcart {
 
+class oxmHTML;
+
 struct ButtonInput {
   std::string caption;
   int32_t width = 0;
@@ -20,5 +22,9 @@ struct ButtonInput {
 // Form", caption "Testing") when the HTML has no form; `input` is then
 // cleared. Never throws.
 bool ReadButtonInput(const std::string& html, const std::string& input_name, ButtonInput& input);
+
+// The caption of input tag `tag`, or its picture and size when it is an
+// image input (the purchase reader's add button reads the same way).
+ButtonInput InputAt(const oxmHTML& scanner, int tag);
 
 }  // namespace quillcart

@@ -6,6 +6,7 @@
 #include "services/number_formats.h"
 #include "services/prompts.h"
 #include "services/text_ops.h"
+#include "storefront/button_input.h"
 #include "storefront/field_protection.h"
 #include "storefront/html_scanner.h"
 #include "storefront/tag_editing.h"
@@ -59,17 +60,11 @@ void ReadPurchaseSteps(PurchaseButton& b, const std::string& html) {
     const std::string name =
         FoldCase(StripCharacters(scanner.AttributeValue(t, "name"), "0123456789"));
     if (name == "additem") {
-      if (FoldCase(scanner.AttributeValue(t, "type")) == "image") {
-        b.image_button = true;
-        b.caption = scanner.AttributeValue(t, "src");
-        b.image_height = TextToInt(scanner.AttributeValue(t, "height"));
-        b.image_width = TextToInt(scanner.AttributeValue(t, "width"));
-      } else {
-        b.image_button = false;
-        b.caption = value_of(t);
-        b.image_width = 0;
-        b.image_height = 0;
-      }
+      const ButtonInput input = InputAt(scanner, t);
+      b.image_button = input.image;
+      b.caption = input.caption;
+      b.image_height = input.height;
+      b.image_width = input.width;
     } else if (name == "sku") {
       b.sku = deciphered(t);
     } else if (name == "price") {
