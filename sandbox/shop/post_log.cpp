@@ -26,13 +26,14 @@ bool IsNumbered(const std::string& name, std::string_view prefix) {
 
 // A field that the merchant's button (or the checkout page's submit) puts
 // in the post, which says nothing of the shopper: the product, its flags and
-// options, the account, the button pressed and where it was clicked. The
+// options, the account, the button pressed and where it was clicked, and the
+// total the checkout page showed. The
 // shopper's own typing on a button (the quantity box, the personal message)
 // is not among them.
 bool IsButtonField(const std::string& name) {
   static const std::set<std::string> kPlain = {
       "merchant", "merchantname", "zov_no_shopping_cart", "zov_disallowfractionalquantity", "zovkey",
-      "checkoutTarget", "continue_shopping", "zovaction", "checkout"};
+      "checkoutTarget", "continue_shopping", "zovaction", "checkout", "zovtotal"};
   static const std::set<std::string> kPressed = {"additem", "openshopcart", "getorders"};
   if (IsProtectedFieldName(name) || kPlain.count(name) || kPressed.count(name)) return true;
   // An image button sends where it was clicked as NAME.x and NAME.y.
