@@ -44,11 +44,7 @@ if [ -n "$first_build" ]; then
 fi
 source scripts/lib/build-setup.sh
 if [ ! -f "$tree/build.ninja" ]; then
-  # Optimised without debug information: the shortest build of programs
-  # that run as they will for the merchant.
-  cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DQUILLCART_TESTS=OFF -DQUILLCART_BENCH=OFF -DQUILLCART_PRODUCT_PCH=ON "${quillcart_launcher[@]}" >/dev/null
+  configure_demo "$tree" >/dev/null
 fi
 build_started=$(date +%s)
 cmake --build "$tree" --parallel "$cores" --target "${programs[@]}" zovfp

@@ -5,6 +5,7 @@
 #   configure_plain [CMAKE-ARGS...]       build/: GCC, RelWithDebInfo
 #   configure_sanitized [CMAKE-ARGS...]   build-asan/: clang with AddressSanitizer
 #                                         and UBSan, and the fuzz targets
+#   configure_demo DIR [CMAKE-ARGS...]    the demo's programs only (scripts/run.sh)
 #
 # Both pass ccache as the compiler launcher when it is installed. The cache
 # keys on paths relative to the checkout (CCACHE_BASEDIR) and ignores the
@@ -35,4 +36,15 @@ configure_sanitized() {
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
     -DQUILLCART_SANITIZE=ON -DQUILLCART_FUZZ=ON -DQUILLCART_BENCH=OFF "${quillcart_launcher[@]}" "$@"
+}
+
+# Optimised without debug information, no tests or benchmarks, Qt's headers
+# precompiled once per library: the shortest first build of programs that
+# run as they will for the merchant.
+configure_demo() {
+  local tree=$1
+  shift
+  cmake -S "$quillcart_root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DQUILLCART_TESTS=OFF -DQUILLCART_BENCH=OFF -DQUILLCART_PRODUCT_PCH=ON "${quillcart_launcher[@]}" "$@"
 }
