@@ -1,6 +1,7 @@
 #include "services/text_codec.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace quillcart {
 namespace {
@@ -44,39 +45,81 @@ std::string Cp1252ToUtf8(const std::string& bytes) {
   return out;
 }
 
-std::string Utf8ToCp1252(const std::string& utf8) {
+namespace {
+
+// The code point of the UTF-8 sequence at `i`, moving `i` past it; false
+// (with `i` moved one byte on) when the bytes there are not valid UTF-8.
+// Overlong forms (which could smuggle a quote or a NUL past the filters),
+// surrogates and code points beyond Unicode are not valid.
+bool NextCodePoint(std::string_view utf8, std::size_t& i, char32_t& cp) {
+  const std::size_t n = utf8.size();
+  unsigned char u = static_cast<unsigned char>(utf8[i]);
+  int extra = u < 0x80 ? 0 : (u >> 5) == 6 ? 1 : (u >> 4) == 14 ? 2 : (u >> 3) == 30 ? 3 : -1;
+  if (extra < 0) {
+    ++i;
+    return false;
+  }
+  cp = extra == 0 ? u : u & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    if (i + k >= n || (static_cast<unsigned char>(utf8[i + k]) & 0xC0) != 0x80) {
+      ++i;
+      return false;
+    }
+    cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+  }
+  constexpr char32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+    ++i;
+    return false;
+  }
+  i += extra + 1;
+  return true;
+}
+
+// Utf8ToCp1252 and its referencing twin differ only in what a character
+// outside the code page becomes.
+template <typename Unmapped>
+std::string ToCp1252(std::string_view utf8, Unmapped unmapped) {
   std::string out;
   out.reserve(utf8.size());
-  std::size_t i = 0, n = utf8.size();
-  while (i < n) {
-    unsigned char u = static_cast<unsigned char>(utf8[i]);
-    int extra = u < 0x80 ? 0 : (u >> 5) == 6 ? 1 : (u >> 4) == 14 ? 2 : (u >> 3) == 30 ? 3 : -1;
-    if (extra < 0) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t cp = 0;
+    if (!NextCodePoint(utf8, i, cp)) {
       out += '?';
-      ++i;
       continue;
     }
-    char32_t cp = extra == 0 ? u : u & (0x3F >> extra);
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      if (i + k >= n) { ok = false; break; }
-      unsigned char cont = static_cast<unsigned char>(utf8[i + k]);
-      if ((cont & 0xC0) != 0x80) { ok = false; break; }
-      cp = (cp << 6) | (cont & 0x3F);
+    const char byte = ToByte(cp);
+    if (byte == '?' && cp != '?') {
+      unmapped(out, cp);
+    } else {
+      out += byte;
     }
-    // Overlong forms (which could smuggle a quote or a NUL past the filters),
-    // surrogates and code points beyond Unicode are not valid UTF-8.
-    constexpr char32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
-    if (ok && (cp < kLeast[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) ok = false;
-    if (!ok) {
-      out += '?';
-      ++i;
-      continue;
-    }
-    out += ToByte(cp);
-    i += extra + 1;
   }
   return out;
+}
+
+}  // namespace
+
+std::string Utf8ToCp1252(const std::string& utf8) {
+  return ToCp1252(utf8, [](std::string& out, char32_t) { out += '?'; });
+}
+
+std::string Utf8ToCp1252Referenced(const std::string& utf8) {
+  return ToCp1252(utf8, [](std::string& out, char32_t cp) {
+    out += "&#" + std::to_string(static_cast<std::uint32_t>(cp)) + ";";
+  });
+}
+
+bool IsValidUtf8(std::string_view utf8) {
+  char32_t cp = 0;
+  for (std::size_t i = 0; i < utf8.size();)
+    if (!NextCodePoint(utf8, i, cp)) return false;
+  return true;
+}
+
+char32_t Cp1252CodePoint(char byte) {
+  const auto u = static_cast<unsigned char>(byte);
+  return u >= 0x80 && u < 0xA0 ? kHighHalf[u - 0x80] : u;
 }
 
 }  // namespace quillcart

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace quillcart {
 
@@ -16,6 +17,17 @@ std::string Cp1252ToUtf8(const std::string& bytes);
 // "?"; so does each byte that is not part of valid UTF-8 (overlong forms,
 // surrogates and code points beyond U+10FFFF included).
 std::string Utf8ToCp1252(const std::string& utf8);
+
+// The same, but a character the code page cannot hold becomes its numeric
+// character reference ("&#913;"), as a browser posts it from a
+// Windows-1252 page.
+std::string Utf8ToCp1252Referenced(const std::string& utf8);
+
+// Whether `utf8` is valid UTF-8 as Utf8ToCp1252 reads it.
+bool IsValidUtf8(std::string_view utf8);
+
+// The code point of one Windows-1252 byte.
+char32_t Cp1252CodePoint(char byte);
 
 }  // namespace quillcart
 

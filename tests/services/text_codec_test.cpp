@@ -100,7 +100,31 @@ TEST(TextCodecTest, InvalidUtf8BecomesOneQuestionMarkPerByte) {
        }) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252);
+    EXPECT_EQ(Utf8ToCp1252Referenced(c.utf8), c.cp1252) << "invalid bytes are no characters to refer to";
+    EXPECT_FALSE(IsValidUtf8(c.utf8));
   }
+}
+
+// What a shop page in Windows-1252 receives from a browser: the characters
+// it holds as bytes, the others as numeric references.
+TEST(TextCodecTest, CharactersOutsideTheCodePageBecomeReferences) {
+  struct Case {
+    const char* what;
+    std::string utf8, cp1252;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"plain", "Tea?", "Tea?"},
+           {"in the code page", "Caf\xC3\xA9 \xE2\x82\xAC" "5", "Caf\xE9 \x80" "5"},
+           {"Greek", "\xCE\x91\xCE\xBB", "&#913;&#955;"},
+           {"beyond the basic plane", "a\xF0\x9F\x98\x80", "a&#128512;"},
+           {"a C1 control keeps its byte", "\xC2\x81", "\x81"},
+       }) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Utf8ToCp1252Referenced(c.utf8), c.cp1252);
+    EXPECT_TRUE(IsValidUtf8(c.utf8));
+  }
+  EXPECT_EQ(Cp1252CodePoint('\x80'), U'\x20AC');
+  EXPECT_EQ(Cp1252CodePoint('\xE9'), U'\xE9');
 }
 
 }  // namespace
