@@ -52,6 +52,21 @@ class Browser:
 
     name = ""
 
+    def navigate(self, url):
+        self.command("navigate", {"url": url})
+
+    def click(self, element):
+        self.command("click", {"id": element})
+
+    def send_keys(self, element, text):
+        self.command("keys", {"id": element, "text": text})
+
+    def source(self):
+        return self.command("source", None)
+
+    def url(self):
+        return self.command("url", None)
+
     def find(self, css):
         return self._element(self.command("find", {"using": "css selector", "value": css}))
 
@@ -151,21 +166,6 @@ class Chromium(Browser):
             parameters = {"url": parameters["url"]}
         return self._http(method, "/session/" + self.session + path,
                           None if method in ("GET", "DELETE") else (parameters or {}))
-
-    def navigate(self, url):
-        self.command("navigate", {"url": url})
-
-    def click(self, element):
-        self.command("click", {"id": element})
-
-    def send_keys(self, element, text):
-        self.command("keys", {"id": element, "text": text})
-
-    def source(self):
-        return self.command("source", None)
-
-    def url(self):
-        return self.command("url", None)
 
     def quit(self):
         try:
@@ -280,21 +280,6 @@ class Firefox(Browser):
 
     def command(self, name, parameters):
         return self._call(self.COMMANDS[name], parameters)
-
-    def navigate(self, url):
-        self.command("navigate", {"url": url})
-
-    def click(self, element):
-        self.command("click", {"id": element})
-
-    def send_keys(self, element, text):
-        self.command("keys", {"id": element, "text": text})
-
-    def source(self):
-        return self.command("source", None)
-
-    def url(self):
-        return self.command("url", None)
 
     def quit(self):
         try:
